@@ -1,6 +1,7 @@
 // Opens every window of the workstation on the simulated device and saves a PNG of each, so the
 // windows can be looked at on a machine without a display.
 // Usage: oruk-screenshots OUTDIR [--size WxH]
+#include "Shots.h"
 #include "app/SettingsFile.h"
 #include "app/gui/AboutBox.h"
 #include "app/gui/Look.h"
@@ -31,40 +32,9 @@
 
 using namespace oruk;
 using namespace oruk::gui;
+using namespace oruk::shots;
 
 namespace {
-
-QString g_out;
-int g_saved = 0;
-
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void Settle() {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 150)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void Save(QWidget* w, const QString& name) {
-    Settle();
-    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
-    if (w->grab().save(file)) {
-        std::cout << file.toStdString() << "\n";
-        ++g_saved;
-    } else {
-        std::cerr << "could not write " << file.toStdString() << "\n";
-    }
-}
 
 // Template and reference databases: the installed ones, or empty ones of the right layout.
 void Provision(const std::filesystem::path& dir) {
@@ -121,14 +91,14 @@ int main(int argc, char** argv) {
         std::cerr << "usage: oruk-screenshots OUTDIR [--size WxH]\n";
         return 2;
     }
-    g_out = QString::fromLocal8Bit(argv[1]);
+    SetOutputDir(QString::fromLocal8Bit(argv[1]));
     QSize mainSize(1366, 768);
     if (argc >= 4 && QString::fromLatin1(argv[2]) == QLatin1String("--size")) {
         const QStringList wh = QString::fromLatin1(argv[3]).split(QLatin1Char('x'));
         if (wh.size() == 2)
             mainSize = QSize(wh[0].toInt(), wh[1].toInt());
     }
-    QDir().mkpath(g_out);
+    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir tmp;
     const std::filesystem::path dir = tmp.path().toStdString();
     Provision(dir);
@@ -217,6 +187,6 @@ int main(int argc, char** argv) {
     StatusWindows(*none, false);
     none.reset();
 
-    std::cout << g_saved << " pictures in " << g_out.toStdString() << "\n";
-    return g_saved > 0 ? 0 : 1;
+    std::cout << SavedCount() << " pictures in " << argv[1] << "\n";
+    return SavedCount() > 0 ? 0 : 1;
 }

@@ -332,6 +332,8 @@ CalibrationResult Calibration::Run(const CalibrationInput& input) {
             send("C00FF", "F0000");
         }
         observer_.Update(d);
+        result.SettingsAfter.CalibSoundMode = soundMode_;
+        observer_.ResultsReady(result);
         const std::int64_t start = clock_.NowMs();
         for (;;) {
             const std::int64_t waited = clock_.NowMs() - start;

@@ -80,6 +80,9 @@ public:
     virtual void ChartLine(CalibPhase /*phase*/, double /*tMs*/, double /*deviationUa*/) {}
     virtual void WaitingForContact() {}                       // the operator should touch the metal grip now
     virtual void ShowError(const std::string& /*message*/) {} // type 5; blocks until acknowledged
+    // The results are final (step 5), before the removal wait: store SettingsAfter now, so a
+    // program ended during that wait keeps them. Blocks until stored.
+    virtual void ResultsReady(const CalibrationResult& /*result*/) {}
     virtual void Finished(const CalibrationResult&) {}
 };
 

@@ -17,6 +17,10 @@ struct GripOperator : CalibrationObserver {
     std::vector<std::string> errors;
     std::vector<std::pair<CalibPhase, double>> chart;
     CalibDisplays last;
+    std::vector<CalibrationResult> results; // ResultsReady calls
+    bool removalWaitBeforeResults = false;  // a seconds text was shown before the results came
+    bool sawSeconds = false;
+    void ResultsReady(const CalibrationResult& r) override { results.push_back(r); }
     void WaitingForContact() override {
         ++waits;
         sim.TouchGrip(holdMs(waits));
@@ -28,6 +32,10 @@ struct GripOperator : CalibrationObserver {
     void Update(const CalibDisplays& d) override {
         if (firstWaitingMeter < 0 && (d.Status == kCalibStatusProbe || d.Status == kCalibStatusPad))
             firstWaitingMeter = d.Meter;
+        if (!d.SecondsText.empty()) {
+            sawSeconds = true;
+            removalWaitBeforeResults = removalWaitBeforeResults || results.empty();
+        }
         last = d;
     }
 };
@@ -180,6 +188,34 @@ TEST(CalibrationPlain, MeasuredReferencesAreStoredPassOrFail) {
             EXPECT_EQ(*(fail + 3), "F0000");
         }
     }
+}
+
+TEST(CalibrationPlain, ResultsAreReadyBeforeTheRemovalWait) {
+    SimulatedDeviceConfig config;
+    config.GripCountL = 3950;
+    config.GripCountH = 4010;
+    Bench b(config);
+    b.input.settings.CalibSoundMode = 2;
+    // The operator keeps the probe on the grip: the removal wait runs its 5 s.
+    const auto r = b.cal.Run(b.input);
+    ASSERT_EQ(b.op.results.size(), 1u);
+    EXPECT_TRUE(b.op.sawSeconds);
+    EXPECT_FALSE(b.op.removalWaitBeforeResults);
+    const Settings& early = b.op.results[0].SettingsAfter;
+    EXPECT_EQ(early.ProbeSdvL, 3950);
+    EXPECT_EQ(early.ProbeSdvH, 4010);
+    EXPECT_EQ(early.CalibrationDate, "2026/12/11");
+    EXPECT_EQ(early.CalibSoundMode, 2);
+    EXPECT_EQ(early, r.SettingsAfter);
+
+    // A stopped calibration has no results to store.
+    Bench stopped(SimulatedDeviceConfig{});
+    stopped.op.holdMs = [&](int) {
+        stopped.clock.At(stopped.clock.NowMs() + 500, [&] { stopped.cal.Stop(); });
+        return -1;
+    };
+    stopped.cal.Run(stopped.input);
+    EXPECT_TRUE(stopped.op.results.empty());
 }
 
 TEST(CalibrationPlain, LiftingDuringTheCountDownRestartsTheAttempt) {

@@ -62,6 +62,7 @@ public:
         inner_.WaitingForContact();
     }
     void ShowError(const std::string& m) override { inner_.ShowError(m); }
+    void ResultsReady(const CalibrationResult& r) override { inner_.ResultsReady(r); }
     void Finished(const CalibrationResult& r) override { inner_.Finished(r); }
 
 private:

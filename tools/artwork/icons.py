@@ -114,11 +114,15 @@ KEYPAD = (f'<rect x="8" y="13" width="32" height="22" rx="3" {S}/>'
           + f'<path d="M17 31h14" stroke="#fff" stroke-width="2.6" stroke-linecap="round"/>')
 COMPARE = (f'<path d="M10 38h28" {S}/><path d="M14 38V22M26 38V14" stroke="#fff" stroke-width="5" stroke-linecap="round"/>'
            f'<path d="M19 38V28M31 38V20" stroke="#fff" stroke-opacity="0.6" stroke-width="5" stroke-linecap="round"/>')
-SLIDERS = (f'<path d="M10 14h28M10 24h28M10 34h28" {S}/>'
-           f'<circle cx="17" cy="14" r="3.5" fill="#c06f1c" stroke="#fff" stroke-width="2.6"/>'
-           f'<circle cx="31" cy="24" r="3.5" fill="#c06f1c" stroke="#fff" stroke-width="2.6"/>'
-           f'<circle cx="21" cy="34" r="3.5" fill="#c06f1c" stroke="#fff" stroke-width="2.6"/>')
 SPEAKER = (f'<path d="M9 19h7l9-7v24l-9-7H9z" {S}/><path d="M30 18a8 8 0 0 1 0 12M34 13a14 14 0 0 1 0 22" {S}/>')
+SPEAKER_ONE = (f'<path d="M9 19h7l9-7v24l-9-7H9z" {S}/><path d="M30 18a8 8 0 0 1 0 12" {S}/>'
+               f'<circle cx="37" cy="24" r="2.4" {SF}/>')
+SPEAKER_MUTE = (f'<path d="M9 19h7l9-7v24l-9-7H9z" {S}/><path d="M30 19l10 10M40 19L30 29" {S}/>')
+# The calibration modes: the probe's cotton end on the grip, the Channel pad on the grip.
+PROBE_GRIP = (f'<path d="M30 8l10 10-14 14-8 2 2-8z" {S}/><circle cx="15" cy="33" r="4" {SF}/>'
+              f'<path d="M8 40h18" {S}/>')
+PAD_GRIP = (f'<rect x="10" y="10" width="22" height="16" rx="4" {S}/><path d="M21 26v7" {S}/>'
+            f'<circle cx="21" cy="35" r="3.5" {SF}/><path d="M8 41h26" {S}/>')
 EXPORT = (f'<path d="M10 24v13h28V24" {S}/><path d="M24 29V9M17 16l7-7 7 7" {S}/>')
 IMPORT = (f'<path d="M10 24v13h28V24" {S}/><path d="M24 9v20M17 22l7 7 7-7" {S}/>')
 GROUP = (f'<rect x="14" y="8" width="24" height="20" rx="3" {S}/><path d="M10 14v18h24" {S}/><path d="M6 20v18h24" {S}/>')
@@ -169,8 +173,11 @@ TOOLBAR = {
     # calibration window
     "calibrate-start": ("setup", PLAY_GLYPH, None),
     "calibrate-stop": ("stop", STOP_GLYPH, None),
-    "calibrate-mode": ("setup", SLIDERS, None),
     "sound": ("setup", SPEAKER, None),
+    "sound-single": ("setup", SPEAKER_ONE, None),
+    "sound-mute": ("setup", SPEAKER_MUTE, None),
+    "calibrate-probe": ("setup", PROBE_GRIP, None),
+    "calibrate-pad": ("setup", PAD_GRIP, None),
     # analysis and comparison windows
     "print": ("neutral", PRINTER, None),
     "print-setup": ("neutral", PRINTER, "gear"),

@@ -5,6 +5,7 @@
 #include "app/WorkDir.h"
 #include "app/gui/Branding.h"
 #include "app/gui/MeStatu.h"
+#include "measurement/gui/MeDgcF.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
 #include "reference/gui/Meadv.h"
@@ -118,6 +119,9 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
                 }
             },
             QString::fromStdString((options_.workDir / "Data" / "MeLegend.png").string()), parent);
+    });
+    form_->SetWindowFactory(SubWindow::Calibration, [this](QWidget* parent) -> QDialog* {
+        return new TMeDgcF(state_, *device_, simulation_, parent);
     });
 }
 

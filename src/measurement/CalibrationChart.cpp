@@ -67,8 +67,11 @@ void DrawCalibrationGrid(Canvas& c) {
     c.Rectangle(kCalibChartLeft, 0, w, bottom);
 
     // Labels: the deviation at each row, the time every 0.25 s.
-    c.font = Font{"Tahoma", 8, kCalibLabelGreen, false};
     const char* yLabels[kRows + 1] = {"+30", "+20", "+10", " 200 uA", "-10", "-20", "-30"};
+    // 8 points, smaller only where the face is too wide for the 40-pixel strip.
+    c.font = Font{"Tahoma", 8, kCalibLabelGreen, false};
+    while (c.font.size > 6 && c.TextWidth(yLabels[kRows / 2]) > kCalibChartLeft - 2)
+        --c.font.size;
     for (int j = 0; j <= kRows; ++j) {
         const std::string text = yLabels[j];
         const int th = c.TextHeight(text);

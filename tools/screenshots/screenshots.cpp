@@ -34,6 +34,10 @@ using namespace oruk;
 using namespace oruk::gui;
 using namespace oruk::shots;
 
+namespace oruk::shots {
+void CalibrationShots(ShotContext& ctx);
+} // namespace oruk::shots
+
 namespace {
 
 // Template and reference databases: the installed ones, or empty ones of the right layout.
@@ -169,6 +173,10 @@ int main(int argc, char** argv) {
             Save(&adv, QString::fromLatin1(names[page - 1]));
         }
         adv.hide();
+    }
+    {
+        ShotContext ctx{*ws, dir};
+        CalibrationShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

@@ -162,8 +162,7 @@ TMeDgcF::TMeDgcF(SharedState& state, DeviceControl& device, SimulatedDevice* sim
     resize(1000, 720);
 
     RegisterPanel->setVisible(stores_);
-    for (auto* m : Meter)
-        m->setVisible(!stores_);
+    Meter[0]->parentWidget()->setVisible(!stores_);
     displays_ = CalibrationIdleDisplays(state_.settings, device_.Info().link, true, std::nullopt);
     SetSoundMode(state_.settings.CalibSoundMode);
     SetProbeMode(true);
@@ -281,10 +280,13 @@ QWidget* TMeDgcF::BuildSide() {
     auto* v = new QVBoxLayout(side);
     v->setContentsMargins(0, 8, 0, 0);
 
-    auto* meters = new QHBoxLayout;
+    auto* meterBox = new QWidget(side);
+    meterBox->setObjectName(QStringLiteral("MeterBox"));
+    auto* meters = new QHBoxLayout(meterBox);
+    meters->setContentsMargins(0, 0, 0, 0);
     meters->setSpacing(10);
     for (std::size_t i = 0; i < Meter.size(); ++i) {
-        auto* m = new QProgressBar(side);
+        auto* m = new QProgressBar(meterBox);
         m->setObjectName(QStringLiteral("Meter%1").arg(i + 1));
         m->setOrientation(Qt::Vertical);
         m->setRange(0, kCalibMeterMax);
@@ -296,7 +298,7 @@ QWidget* TMeDgcF::BuildSide() {
         Meter[i] = m;
         meters->addWidget(m);
     }
-    v->addLayout(meters, 1);
+    v->addWidget(meterBox, 1);
 
     RegisterPanel = new QGroupBox(side);
     RegisterPanel->setObjectName(QStringLiteral("RegisterPanel"));
@@ -322,7 +324,7 @@ QWidget* TMeDgcF::BuildSide() {
         }
     }
     v->addWidget(RegisterPanel);
-    v->addStretch();
+    v->addStretch(stores_ ? 1 : 0);
     return side;
 }
 

@@ -81,7 +81,15 @@ TEST(CalibrationChart, LabelsOfDeviationAndTime) {
     for (const auto& t : texts) {
         seen.push_back(t.text);
         EXPECT_EQ(t.font.colour, kCalibLabelGreen) << t.text;
-        EXPECT_EQ(t.font.size, 8) << t.text;
+        // 8 points, or the largest size below at which " 200 uA" fits its 40-pixel strip.
+        EXPECT_EQ(t.font.size, texts[0].font.size) << t.text;
+    }
+    RecordingCanvas probe(kW, kH);
+    probe.font = texts[0].font;
+    EXPECT_LE(probe.TextWidth(" 200 uA"), 38);
+    if (probe.font.size < 8) {
+        ++probe.font.size;
+        EXPECT_GT(probe.TextWidth(" 200 uA"), 38);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"+30", "+20", "+10", " 200 uA", "-10", "-20", "-30", "0 Sec",
                                               "0.25", "0.50", "0.75", "1.00", "1.25", "1.50"}));

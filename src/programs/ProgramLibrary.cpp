@@ -304,4 +304,43 @@ std::vector<ProgramForMatching> ProgramLibrary::ForMatching() {
     return out;
 }
 
+std::optional<int> ProgramLibrary::ProgramPosition(int mkey) {
+    const QVariant no = db_.Scalar("SELECT ProNo FROM MEPRO WHERE MKEY = ?", {mkey});
+    if (!no.isValid())
+        return std::nullopt;
+    // The list's own order: the number (in the column's collation), then the key.
+    return db_
+        .Scalar("SELECT count(*) FROM MEPRO WHERE ProNo < ? OR (ProNo = ? AND MKEY < ?)", {no, no, mkey})
+        .toInt();
+}
+
+std::optional<int> ProgramLibrary::SaveConditionEdit(const Program& p, const Condition& c) {
+    DbTransaction tx(db_);
+    const QVariant no = db_.Scalar("SELECT ProNo FROM MEPRO WHERE MKEY = ?", {p.MKey});
+    if (!no.isValid())
+        return std::nullopt;
+    QVariant pict(QMetaType(QMetaType::QByteArray));
+    if (!p.ProPict.empty())
+        pict = QByteArray(p.ProPict.data(), static_cast<qsizetype>(p.ProPict.size()));
+    db_.Exec("UPDATE MEPRO SET ProData = ?, ProPict = ?, ProScal = ? WHERE MKEY = ?",
+             {ToQ(p.ProData), pict, p.ProScal ? 1 : 0, p.MKey});
+    const QVariantList values{ToQ(c.ProSubN), ToQ(c.ProNote), ToQ(c.ProCond), ToQ(c.ProAnd),
+                              c.ProAGL,       c.ProAGH,       c.ProEng,       c.ProFlg ? 1 : 0};
+    int key = c.MKey;
+    if (c.MKey == 0) {
+        QSqlQuery q =
+            db_.Exec("INSERT INTO MEPRDT (ProSubN, ProNote, ProCond, ProAnd, ProAGL, ProAGH, ProEng, "
+                     "ProFlg, ProNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     values + QVariantList{no});
+        key = q.lastInsertId().toInt();
+    } else if (db_.Exec("UPDATE MEPRDT SET ProSubN = ?, ProNote = ?, ProCond = ?, ProAnd = ?, ProAGL = ?, "
+                        "ProAGH = ?, ProEng = ?, ProFlg = ? WHERE MKEY = ?",
+                        values + QVariantList{c.MKey})
+                   .numRowsAffected() == 0) {
+        return std::nullopt;
+    }
+    tx.Commit();
+    return key;
+}
+
 } // namespace oruk

@@ -110,6 +110,14 @@ public:
     // Programs with their conditions in MeProB order, as MatchPrograms reads them.
     std::vector<ProgramForMatching> ForMatching();
 
+    // The row of a program in the "ProNo ASC" list (0-based); nothing when it is not there.
+    std::optional<int> ProgramPosition(int mkey);
+    // The end of a condition edit in the program window, in one transaction: the program's
+    // treatment text, picture and "Scaled 1 : 1" (program.MKey), and the condition, appended to
+    // the program when condition.MKey is 0, else changed. Returns the condition's key; nothing
+    // when the program or the condition is gone.
+    std::optional<int> SaveConditionEdit(const Program& program, const Condition& condition);
+
 private:
     std::vector<Program> Read(const QString& where, const QVariantList& params, const QString& order);
     DbSession& db_;

@@ -141,5 +141,62 @@ TEST_F(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEPRDT").toInt(), 0);
 }
 
+TEST_F(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {
+    const int b = lib.AddProgram(Make("b2", "B")).mkey;
+    const int a = lib.AddProgram(Make("A9", "A")).mkey;
+    const int c = lib.AddProgram(Make("B1", "C")).mkey;
+    // The list's order ignores letter case: A9, B1, b2.
+    EXPECT_EQ(lib.ProgramPosition(a), 0);
+    EXPECT_EQ(lib.ProgramPosition(c), 1);
+    EXPECT_EQ(lib.ProgramPosition(b), 2);
+    EXPECT_FALSE(lib.ProgramPosition(999));
+    const auto list = lib.Programs();
+    EXPECT_EQ(list[static_cast<std::size_t>(*lib.ProgramPosition(b))].MKey, b);
+
+    Program p = *lib.FindProgramByKey(b);
+    p.ProData = "每日兩次";
+    p.ProPict = "GIF89a";
+    p.ProScal = true;
+    p.ProName = "not written here";
+    Condition cond;
+    cond.ProSubN = "失眠";
+    cond.ProCond = "500000000000000000000000";
+    cond.ProAnd = "100000000000000000000000";
+    cond.ProEng = 42.5;
+    cond.ProAGL = 30;
+    cond.ProAGH = 60;
+    cond.ProFlg = true;
+    const auto key = lib.SaveConditionEdit(p, cond);
+    ASSERT_TRUE(key);
+    const Program stored = *lib.FindProgramByKey(b);
+    EXPECT_EQ(stored.ProData, "每日兩次");
+    EXPECT_EQ(stored.ProPict, "GIF89a");
+    EXPECT_TRUE(stored.ProScal);
+    EXPECT_EQ(stored.ProName, "B");
+    auto rows = lib.Conditions("B2");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].MKey, *key);
+    EXPECT_EQ(rows[0].ProNo, "b2");
+    EXPECT_EQ(rows[0].ProCond, cond.ProCond);
+    EXPECT_DOUBLE_EQ(rows[0].ProEng, 42.5);
+    EXPECT_EQ(rows[0].ProAGH, 60);
+
+    // Changing keeps the row; a vanished condition or program changes nothing.
+    cond.MKey = *key;
+    cond.ProSubN = "淺眠";
+    p.ProPict.clear();
+    EXPECT_EQ(lib.SaveConditionEdit(p, cond), key);
+    EXPECT_EQ(lib.Conditions("b2")[0].ProSubN, "淺眠");
+    EXPECT_EQ(lib.FindProgramByKey(b)->ProPict, "");
+    cond.MKey = 999;
+    p.ProData = "changed";
+    EXPECT_FALSE(lib.SaveConditionEdit(p, cond));
+    EXPECT_EQ(lib.FindProgramByKey(b)->ProData, "每日兩次"); // rolled back with it
+    p.MKey = 999;
+    cond.MKey = 0;
+    EXPECT_FALSE(lib.SaveConditionEdit(p, cond));
+    EXPECT_EQ(lib.ConditionCount("b2"), 1);
+}
+
 } // namespace
 } // namespace oruk::test

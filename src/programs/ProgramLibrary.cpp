@@ -227,6 +227,13 @@ std::vector<Condition> ProgramLibrary::Conditions(const std::string& proNo) {
     return rows;
 }
 
+std::optional<Condition> ProgramLibrary::FindCondition(int mkey) {
+    QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MEPRDT WHERE MKEY = ?").arg(kConditionColumns), {mkey});
+    if (!q.next())
+        return std::nullopt;
+    return ReadCondition(q);
+}
+
 int ProgramLibrary::ConditionCount(const std::string& proNo) {
     return db_.Scalar("SELECT count(*) FROM MEPRDT WHERE ProNo = ?", {ToQ(Trim(proNo))}).toInt();
 }

@@ -99,6 +99,7 @@ public:
     int DeleteProgram(const std::string& proNo);
 
     std::vector<Condition> Conditions(const std::string& proNo); // table order
+    std::optional<Condition> FindCondition(int mkey);
     int ConditionCount(const std::string& proNo);
     // A condition appended to a program takes the program's number; returns its key.
     std::optional<int> AddCondition(const std::string& proNo, const Condition& c);

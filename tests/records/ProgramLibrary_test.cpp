@@ -180,6 +180,8 @@ TEST_F(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {
     EXPECT_EQ(rows[0].ProCond, cond.ProCond);
     EXPECT_DOUBLE_EQ(rows[0].ProEng, 42.5);
     EXPECT_EQ(rows[0].ProAGH, 60);
+    EXPECT_EQ(lib.FindCondition(*key)->ProSubN, "失眠");
+    EXPECT_FALSE(lib.FindCondition(*key + 100));
 
     // Changing keeps the row; a vanished condition or program changes nothing.
     cond.MKey = *key;

@@ -279,6 +279,14 @@ std::vector<ProgramGroup> ProgramLibrary::Groups() {
     return groups;
 }
 
+std::optional<ProgramGroup> ProgramLibrary::FindGroup(std::optional<int> mkey) {
+    QSqlQuery q = mkey ? db_.Exec("SELECT MKEY, ProGrp, ProName FROM MEProGP WHERE MKEY = ?", {*mkey})
+                       : db_.Exec("SELECT MKEY, ProGrp, ProName FROM MEProGP ORDER BY ProGrp, MKEY LIMIT 1");
+    if (q.next())
+        return ProgramGroup{q.value(0).toInt(), ToStd(q.value(1)), ToStd(q.value(2))};
+    return mkey ? FindGroup(std::nullopt) : std::nullopt;
+}
+
 std::vector<ProgramForMatching> ProgramLibrary::ForMatching() {
     std::vector<ProgramForMatching> out;
     std::map<std::string, std::vector<std::size_t>> byNumber; // conditions join programs without letter case

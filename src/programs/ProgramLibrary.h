@@ -107,6 +107,8 @@ public:
     bool DeleteCondition(int mkey);
 
     std::vector<ProgramGroup> Groups(); // by ProGrp
+    // A group by its key; without a key (or when it is gone) the first group in ProGrp order.
+    std::optional<ProgramGroup> FindGroup(std::optional<int> mkey);
 
     // Programs with their conditions in MeProB order, as MatchPrograms reads them.
     std::vector<ProgramForMatching> ForMatching();

@@ -198,6 +198,15 @@ TEST_F(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {
     cond.MKey = 0;
     EXPECT_FALSE(lib.SaveConditionEdit(p, cond));
     EXPECT_EQ(lib.ConditionCount("b2"), 1);
+
+    EXPECT_FALSE(lib.FindGroup(std::nullopt)); // no groups yet
+    db.Exec("INSERT INTO MEProGP (ProGrp, ProName) VALUES ('G2', '睡眠'), ('G1', '消化')");
+    const auto first = lib.FindGroup(std::nullopt);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->ProName, "消化");
+    const int sleep = db.Scalar("SELECT MKEY FROM MEProGP WHERE ProGrp = 'G2'").toInt();
+    EXPECT_EQ(lib.FindGroup(sleep)->ProName, "睡眠");
+    EXPECT_EQ(lib.FindGroup(sleep + 10)->ProName, "消化"); // gone: the first again
 }
 
 } // namespace

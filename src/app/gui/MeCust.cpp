@@ -1,11 +1,10 @@
 #include "app/gui/MeCust.h"
 
 #include "app/Launcher.h"
+#include "app/gui/FileChoosers.h"
 #include "app/gui/Look.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,12 +23,11 @@ QString Trim(const QString& s) {
 
 } // namespace
 
-// Programs on Linux carry no extension; the filters keep the choice among things that run.
 QString TMeCust::ProgramFilter() {
-    return QStringLiteral("All (*)");
+    return ProgramFileFilter();
 }
 QString TMeCust::ParameterFilter() {
-    return QStringLiteral("All Files (*)");
+    return AnyFileFilter();
 }
 
 TMeCust::TMeCust(SharedState& state, QWidget* parent) : QDialog(parent), state_(state) {
@@ -215,25 +213,15 @@ void TMeCust::TestRow(int k) {
 }
 
 void TMeCust::BrowseProgram(int k) {
-    QFileDialog dlg(this, QStringLiteral("設定執行程式或功能"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilter(ProgramFilter());
-    // Only files that can be run, and folders to walk through.
-    dlg.setFilter(QDir::Executable | QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
-    const QString current = Trim(Edit[10 + k]->text());
-    dlg.setDirectory(current.contains(QLatin1Char('/')) ? QFileInfo(current).absolutePath()
-                                                        : QStringLiteral("/usr/bin"));
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-        Edit[10 + k]->setText(dlg.selectedFiles().first());
+    const QString file = ChooseProgramFile(this, Edit[10 + k]->text());
+    if (!file.isEmpty())
+        Edit[10 + k]->setText(file);
 }
 
 void TMeCust::BrowseParameter(int k) {
-    QFileDialog dlg(this, QStringLiteral("設定參數或外部檔案"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilter(ParameterFilter());
-    dlg.setDirectory(QDir::homePath());
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-        Edit[16 + k]->setText(dlg.selectedFiles().first());
+    const QString file = ChooseParameterFile(this);
+    if (!file.isEmpty())
+        Edit[16 + k]->setText(file);
 }
 
 } // namespace oruk::gui

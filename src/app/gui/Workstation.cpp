@@ -6,6 +6,7 @@
 #include "app/gui/Branding.h"
 #include "app/gui/MeStatu.h"
 #include "measurement/gui/MeDgcF.h"
+#include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
 #include "reference/gui/Meadv.h"
@@ -119,6 +120,12 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
                 }
             },
             QString::fromStdString((options_.workDir / "Data" / "MeLegend.png").string()), parent);
+    });
+    form_->SetWindowFactory(SubWindow::Programs, [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return new TMeProf(*db, device_.get(), parent);
     });
     form_->SetWindowFactory(SubWindow::Calibration, [this](QWidget* parent) -> QDialog* {
         return new TMeDgcF(state_, *device_, simulation_, parent);

@@ -32,7 +32,7 @@ QCheckBox* Box(QWidget* parent, const QString& caption, const QString& name) {
 } // namespace
 
 EnergyEdit::EnergyEdit(QWidget* parent) : QDoubleSpinBox(parent) {
-    setRange(0, 9999.99);
+    setRange(0, 999.99);
     setDecimals(2);
     setSingleStep(1);
 }
@@ -58,7 +58,7 @@ ConditionPanels::ConditionPanels(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ConditionPanels"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(4);
     row->addWidget(BuildStatePanel(), 3);
     row->addWidget(BuildMeridianPanel(), 4);
     row->addWidget(BuildElementPanel(), 2);
@@ -142,9 +142,10 @@ QWidget* ConditionPanels::BuildMeridianPanel() {
     g->setObjectName(QStringLiteral("MeridianPanel"));
     Panel[1] = g;
     auto* blocks = new QHBoxLayout(g);
+    blocks->setSpacing(10);
     for (int block = 0; block < 2; ++block) {
         auto* grid = new QGridLayout;
-        grid->setHorizontalSpacing(6);
+        grid->setHorizontalSpacing(4);
         for (int i = 0; i < 6; ++i)
             AddItemRow(g, grid, i, 6 + block * 6 + i, "虛證", "實證");
         grid->setRowStretch(6, 1);

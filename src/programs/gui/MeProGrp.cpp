@@ -44,10 +44,10 @@ TMeProGrp::TMeProGrp(DbSession& db, std::optional<int> current, QWidget* parent)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
-    Grid->setColumnWidth(0, 140);
-    if (current)
-        if (auto row = model_->RowOfKey(*current))
-            Grid->setCurrentIndex(model_->index(*row, 0));
+    Grid->setColumnWidth(0, 140); // after the query, which sets the columns up
+    const std::optional<int> row = current ? model_->RowOfKey(*current) : std::nullopt;
+    if (model_->rowCount() > 0)
+        Grid->setCurrentIndex(model_->index(row.value_or(0), 0));
 
     connect(save, &QAction::triggered, this, [this] {
         if (auto key = model_->KeyAt(Grid->currentIndex().row()))

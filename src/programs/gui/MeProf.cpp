@@ -52,10 +52,10 @@ QTableView* Grid(QWidget* parent, const QString& name, LibraryGridModel* model) 
 // The active grid's header in RGB FFB080, the other's in the button face colour.
 void PaintHeader(QTableView* grid, bool active) {
     grid->horizontalHeader()->setStyleSheet(
-        active ? QStringLiteral("QHeaderView::section { background-color: #FFB080; padding: 3px; "
-                                "border: 1px solid #C88A5C; }")
-               : QStringLiteral("QHeaderView::section { background-color: palette(button); padding: 3px; "
-                                "border: 1px solid palette(mid); }"));
+        active ? QStringLiteral("QHeaderView::section { background-color: #FFB080; color: #202020; "
+                                "padding: 3px; border: 1px solid #C88A5C; }")
+               : QStringLiteral("QHeaderView::section { background-color: palette(button); color: #202020; "
+                                "padding: 3px; border: 1px solid palette(mid); }"));
 }
 
 } // namespace
@@ -92,7 +92,7 @@ TMeProf::TMeProf(DbSession& db, DeviceControl* device, QWidget* parent)
     main->addWidget(BuildHeader());
     main->addLayout(body, 1);
     main->addWidget(StatusBar1);
-    resize(1280, 760);
+    resize(1340, 740);
 
     connect(ProgramTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ProgramRowChanged(); });
@@ -192,8 +192,12 @@ QWidget* TMeProf::BuildProgramSide() {
     auto* v = new QVBoxLayout(side);
     v->setContentsMargins(0, 0, 0, 0);
     ProgramTable = Grid(side, QStringLiteral("ProgramGrid"), programs_);
-    ProgramTable->setColumnWidth(0, 56);
-    ProgramTable->setColumnWidth(1, 110);
+    ProgramTable->setMinimumWidth(48 + 90 + 110);
+    // A new query resets the columns: give them their widths again each time.
+    connect(programs_, &QAbstractItemModel::modelReset, ProgramTable, [this] {
+        ProgramTable->setColumnWidth(0, 48);
+        ProgramTable->setColumnWidth(1, 90);
+    });
     v->addWidget(ProgramTable, 3);
 
     auto* text = new QGroupBox(QStringLiteral("療程說明"), side);
@@ -247,9 +251,11 @@ QWidget* TMeProf::BuildConditionSide() {
     v->setContentsMargins(0, 0, 0, 0);
     auto* list = new QGroupBox(QStringLiteral("療程條件"), side);
     ConditionTable = Grid(list, QStringLiteral("ConditionGrid"), conditions_);
-    ConditionTable->setColumnWidth(0, 56);
-    ConditionTable->setColumnWidth(1, 48);
-    ConditionTable->setColumnWidth(2, 220);
+    connect(conditions_, &QAbstractItemModel::modelReset, ConditionTable, [this] {
+        ConditionTable->setColumnWidth(0, 56);
+        ConditionTable->setColumnWidth(1, 48);
+        ConditionTable->setColumnWidth(2, 220);
+    });
     (new QVBoxLayout(list))->addWidget(ConditionTable);
     v->addWidget(list, 2);
 

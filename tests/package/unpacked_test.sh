@@ -52,7 +52,11 @@ done | tee "$tmp/pictures"
 [ -s "$tmp/pictures" ] && failures=$((failures + 1))
 
 # The menu entry's simulated-device action, run as the desktop runs it (its program found on
-# PATH): the window must still be up after a few seconds.
+# PATH) by another new user: the window must still be up after a few seconds, its first start
+# having provisioned that user's working directory.
+export HOME=$tmp/home2 XDG_DATA_HOME=$tmp/home2/.local/share
+mkdir -p "$HOME"
+workdir=$XDG_DATA_HOME/Sorvan/ORUK
 desktop=$root/usr/share/applications/example.sorvan.oruk.desktop
 exec_line=$(awk '/^\[Desktop Action simulate\]/{a=1} a && /^Exec=/{sub(/^Exec=/,""); print; exit}' "$desktop")
 [ "$exec_line" = "oruk --simulate" ] || fail "the simulate action runs '$exec_line'"
@@ -62,7 +66,9 @@ PATH=$bin:$PATH timeout 6 "${command[@]}" >"$tmp/gui.out" 2>&1
 status=$?
 set -e
 [ "$status" -eq 124 ] || fail "'$exec_line' ended with $status before 6 s: $(cat "$tmp/gui.out")"
-[ -f "$workdir/MeDefTw6c.ini" ] || fail "the window did not write the settings file"
+for f in MeDefTw6c.ini MeSpa_60.mdb orukTW.mdb orukMTW.mdb Data/mebkmg.msi; do
+  [ -f "$workdir/$f" ] || fail "the window's first start left no $f in the working directory"
+done
 
 [ "$failures" -eq 0 ] && echo "unpacked package: ok"
 exit $((failures > 0))

@@ -400,7 +400,9 @@ int TMeProf::ConditionCount() {
 }
 
 void TMeProf::RefreshCounts() {
-    Totals->setText(Q(ProgramTotalText(library_.ProgramCount(), ConditionCount())));
+    programCount_ = library_.ProgramCount();
+    conditionCount_ = ConditionCount();
+    Totals->setText(Q(ProgramTotalText(programCount_, conditionCount_)));
 }
 
 void TMeProf::SetStatus(ProgramEditorMode mode) {
@@ -409,9 +411,9 @@ void TMeProf::SetStatus(ProgramEditorMode mode) {
 }
 
 void TMeProf::ApplyMode() {
-    const ProgramEditorCommands c =
-        EditorCommands(editing_, active_, programs_->rowCount() > 0 ? library_.ProgramCount() : 0,
-                       conditions_->rowCount() > 0 ? ConditionCount() : 0);
+    // The counts as last read (RefreshCounts follows every change), so this never touches the database.
+    const ProgramEditorCommands c = EditorCommands(editing_, active_, current_ ? programCount_ : 0,
+                                                   conditions_->rowCount() > 0 ? conditionCount_ : 0);
     GroupButton->setEnabled(c.Group);
     AddProgramButton->setEnabled(c.AddProgram);
     ChangeProgramButton->setEnabled(c.ChangeProgram);

@@ -118,6 +118,7 @@ private:
     ProgramGrid active_ = ProgramGrid::Programs;
     ProgramEditorMode mode_ = ProgramEditorMode::Browse;
     bool editing_ = false;
+    int programCount_ = 0, conditionCount_ = 0;
     Condition editCondition_;
     std::string editPicture_;
 };

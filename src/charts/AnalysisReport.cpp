@@ -30,6 +30,38 @@ bool ClosesLine(const std::string& text, std::size_t at) {
     return false;
 }
 
+// A reference text begins its paragraphs with a heading in brackets, "【肺經實證】兩側…"; the
+// heading is a line of its own, so that "first line red" colours the heading and not a sentence
+// cut where the box happened to wrap.
+std::string HeadingsOnTheirOwnLines(const std::string& text) {
+    static const std::string kOpen = "【", kClose = "】";
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        const std::size_t close = para.find(kClose);
+        if (para.compare(0, kOpen.size(), kOpen) == 0 && close != std::string::npos) {
+            const std::size_t after = close + kClose.size();
+            const std::size_t rest = para.find_first_not_of(" \t\r", after);
+            if (rest != std::string::npos)
+                para = para.substr(0, after) + "\n" + para.substr(rest);
+        }
+        out += para;
+        if (nl == std::string::npos)
+            break;
+        out += '\n';
+        start = nl + 1;
+    }
+    return out;
+}
+
+bool IsBracketHeading(const std::string& line) {
+    static const std::string kOpen = "【", kClose = "】";
+    return line.size() > kOpen.size() + kClose.size() && line.compare(0, kOpen.size(), kOpen) == 0 &&
+           line.compare(line.size() - kClose.size(), kClose.size(), kClose) == 0;
+}
+
 // Screen pixel widths of the hidden wrapping boxes.
 constexpr int kMainBoxPx = 700;
 constexpr int kNoteBoxPx = 600;
@@ -227,27 +259,34 @@ private:
         Colour(kBlack);
     }
 
+    // The subject's own data may be longer than their column: each field ends before the next.
+    void Field(double xMm, double nextMm, const std::string& text) {
+        ChartFrame f(layout_, layout_.CursorY);
+        const int limit = nextMm > 0 ? Mm(nextMm) - Mm(1) : layout_.RightEdge;
+        f.FitText(Mm(xMm), layout_.CursorY, limit, kBlack, text);
+    }
+
     void SubjectBlock() {
         ReportFont();
         C().brush.style = BrushStyle::None;
         const SubjectInfo& s = in_.subject;
         const std::string ageAtMeasurement = AgeText(s.Birth, in_.record.MeDate);
         if (o_.subjectComplete) {
-            Text(Mm(20), layout_.CursorY, kBlack, "編號:  " + s.CustNo);
-            Text(Mm(70), layout_.CursorY, kBlack, "姓名:  " + s.Name);
+            Field(20, 70, "編號:  " + s.CustNo);
+            Field(70, 115, "姓名:  " + s.Name);
             Sex(Mm(115));
             std::string birth = s.Birth > 0 ? ReportDateText(s.Birth) : std::string();
-            Text(Mm(160), layout_.CursorY, kBlack,
-                 "生日:  " + birth + " (" + AgeText(s.Birth, in_.today) + ")");
+            Field(160, 0, "生日:  " + birth + " (" + AgeText(s.Birth, in_.today) + ")");
             layout_.CursorY += layout_.LineHeight;
-            Text(Mm(20), layout_.CursorY, kBlack, "地址:  " + s.Addr);
-            Text(Mm(115), layout_.CursorY, kBlack, "電話:  " + s.Tel);
-            Text(Mm(160), layout_.CursorY, kBlack, "受測時年齡:  " + ageAtMeasurement);
+            Field(20, 115, "地址:  " + s.Addr);
+            Field(115, 160, "電話:  " + s.Tel);
+            Field(160, 0, "受測時年齡:  " + ageAtMeasurement);
         } else {
-            Text(Mm(20), layout_.CursorY, kBlack, "編號:  " + s.CustNo);
+            Field(20, 70, "編號:  " + s.CustNo);
             Sex(Mm(70));
-            Text(Mm(115), layout_.CursorY, kBlack, "受測時年齡:  " + ageAtMeasurement);
+            Field(115, 0, "受測時年齡:  " + ageAtMeasurement);
         }
+        Colour(kBlack);
         layout_.CursorY += Mm(3) + layout_.LineHeight;
     }
 
@@ -341,17 +380,28 @@ private:
                 lines.push_back(std::move(l));
         return lines;
     }
+    // A box of reference texts: their bracketed headings on lines of their own.
+    std::vector<std::string> ReferenceBox(std::vector<std::string> texts, int screenPx) {
+        for (std::string& t : texts)
+            t = HeadingsOnTheirOwnLines(t);
+        return Box(texts, screenPx);
+    }
+
+    // A heading, a blank line and the first line it heads stay on one page.
+    static constexpr int kHeadingKeep = 3;
 
     void Heading(const std::string& heading) {
         Colour(kBlack);
         layout_.AdvanceLine();
         ReportFont();
+        layout_.KeepLinesTogether(kHeadingKeep);
         Colour(kBlue);
         layout_.PrintTextLine(heading);
         layout_.AdvanceLine();
     }
 
     void ItemLine(int n, const std::string& text, Rgb colour) {
+        layout_.KeepLinesTogether(kHeadingKeep);
         Colour(colour);
         layout_.PrintTextLine("[ " + std::to_string(n) + " ]" + text);
         layout_.AdvanceLine();
@@ -359,8 +409,12 @@ private:
 
     void Lines(const std::vector<std::string>& lines, Rgb colour) {
         Colour(colour);
-        for (const std::string& l : lines)
-            layout_.PrintTextLine(l);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // A heading line of a reference text stays with the line after it.
+            if (i + 1 < lines.size() && IsBracketHeading(lines[i]))
+                layout_.KeepLinesTogether(2);
+            layout_.PrintTextLine(lines[i]);
+        }
     }
 
     // The main-box pattern: every line black, then a blank line when there were any.
@@ -371,13 +425,16 @@ private:
         layout_.AdvanceLine();
     }
 
-    // The note pattern: first line red and a blank line; the rest (when shown) black and a blank line.
+    // The note pattern: first line red and a blank line; the rest (when shown) black and a blank
+    // line, that blank line also when the box has no other line.
     void RedFirstBlock(const std::vector<std::string>& lines, bool rest) {
         if (lines.empty())
             return;
+        if (rest && lines.size() > 1)
+            layout_.KeepLinesTogether(kHeadingKeep);
         Lines({lines.front()}, kRed);
         layout_.AdvanceLine();
-        if (rest && lines.size() > 1) {
+        if (rest) {
             Lines(std::vector<std::string>(lines.begin() + 1, lines.end()), kBlack);
             layout_.AdvanceLine();
         }
@@ -438,8 +495,8 @@ private:
             }
             if (layout_.PrintAborted())
                 return;
-            BlackBlock(Box(main, kMainBoxPx));
-            RedFirstBlock(Box(note, kNoteBoxPx), o_.detailed || meridianItem);
+            BlackBlock(ReferenceBox(main, kMainBoxPx));
+            RedFirstBlock(ReferenceBox(note, kNoteBoxPx), o_.detailed || meridianItem);
         }
     }
 
@@ -478,7 +535,7 @@ private:
             }
             if (layout_.PrintAborted())
                 return;
-            RedFirstBlock(Box(main, kMainBoxPx), true);
+            RedFirstBlock(ReferenceBox(main, kMainBoxPx), true);
         }
     }
 
@@ -499,8 +556,8 @@ private:
                 note.push_back(state > 0 ? t.DtMH[4] : t.DtML[4]);
             if (layout_.PrintAborted())
                 return;
-            BlackBlock(Box(main, kMainBoxPx));
-            RedFirstBlock(Box(note, kNoteBoxPx), true);
+            BlackBlock(ReferenceBox(main, kMainBoxPx));
+            RedFirstBlock(ReferenceBox(note, kNoteBoxPx), true);
         }
     }
 

@@ -37,10 +37,9 @@ std::string PdfText(const std::string& path, int first = 0, int last = 0) {
     return Run("pdftotext", args);
 }
 
-// Extracted PDF text compares without blanks (the layout squeezes them) and in compatibility
-// form (CJK fonts map some characters to radical forms on extraction).
+// Extracted PDF text compares without blanks (the layout squeezes them).
 std::string Squeezed(const std::string& text) {
-    QString s = QString::fromStdString(text).normalized(QString::NormalizationForm_KC);
+    QString s = QString::fromStdString(text);
     s.remove(QRegularExpression("\\s"));
     return s.toStdString();
 }

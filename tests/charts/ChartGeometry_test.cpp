@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace oruk {
 namespace {
@@ -464,6 +465,19 @@ TEST(PaperCharts, IndexBlockRangesBySex) {
     ASSERT_EQ(value.size(), 1u);
     EXPECT_EQ(value[0].font.colour, (Rgb{0xFB, 0xD6, 0x04})); // grade -1
     EXPECT_EQ(rec.Texts("陰  40.0 / 陽  42.0 =").size(), 1u);
+    // the ranges' column: too narrow for them at the report size, so all five a little smaller,
+    // each ending before the index texts at 109 mm
+    std::set<int> sizes;
+    for (const char* range : {"(28 - 61)", "(0.78-1.09)", "(0.88-1.14)", "(0.82-1.24)", "(1.0-1.5)"}) {
+        auto t = rec.Texts(range);
+        ASSERT_EQ(t.size(), 1u) << range;
+        sizes.insert(t[0].font.size);
+        rec.font = t[0].font;
+        EXPECT_LT(t[0].v[0] + rec.TextWidth(range), layout.MmToDots(109) - layout.MmToDots(0.5)) << range;
+        EXPECT_EQ(t[0].v[0], layout.MmToDots(89));
+    }
+    EXPECT_EQ(sizes.size(), 1u);
+    EXPECT_LT(*sizes.begin(), 10);
 }
 
 // One chart printed alone at 600 dpi from the top of a page: y0 = 10 mm + 3 lines = 608 dots,

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-bash tools/build.sh
+# Only what the workstation needs: the two programs and their data (the tests come with tools/test.sh).
+bash tools/build.sh --target oruk oruk-cli oruk_data
 BIN="$(pwd)/${BUILD_DIR:-build}/bin"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (benchmarks included) and runs every test.
+# Installs what is missing, builds everything (benchmarks included) and runs every test; the
+# Debian package is built and checked by the package.* tests (tests/package).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh

@@ -19,6 +19,8 @@ CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<OptionS
         }
         const auto option =
             std::find_if(options.begin(), options.end(), [&](const OptionSpec& s) { return s.name == name; });
+        if (option == options.end() && name == "help" && !inlineValue)
+            throw HelpRequested(options);
         if (option == options.end())
             throw CliError("unknown option --" + name);
         switch (option->kind) {
@@ -47,6 +49,28 @@ CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<OptionS
             break;
         }
     }
+}
+
+std::string OptionListing(const std::vector<OptionSpec>& options) {
+    std::string out;
+    for (const OptionSpec& o : options) {
+        out += "  --" + o.name;
+        switch (o.kind) {
+        case OptionKind::Flag:
+            break;
+        case OptionKind::Value:
+            out += " VALUE";
+            break;
+        case OptionKind::OptionalValue:
+            out += "[=VALUE]";
+            break;
+        case OptionKind::Repeated:
+            out += " VALUE (repeatable)";
+            break;
+        }
+        out += "\n";
+    }
+    return out;
 }
 
 std::optional<std::string> CliArgs::Value(const std::string& name) const {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace oruk::cli {
@@ -25,6 +26,20 @@ struct OptionSpec {
     std::string name; // without the leading dashes
     OptionKind kind;
 };
+
+// `oruk-cli COMMAND --help`: the command lists the options it takes instead of running.
+class HelpRequested : public std::exception {
+public:
+    explicit HelpRequested(std::vector<OptionSpec> options) : options_(std::move(options)) {}
+    const std::vector<OptionSpec>& Options() const { return options_; }
+    const char* what() const noexcept override { return "help requested"; }
+
+private:
+    std::vector<OptionSpec> options_;
+};
+
+// One line per option, as `COMMAND --help` prints them ("  --trace VALUE").
+std::string OptionListing(const std::vector<OptionSpec>& options);
 
 // Options of one command; everything that is not an option is a positional word.
 class CliArgs {

@@ -40,6 +40,7 @@ void PrintUsage(std::ostream& out) {
     out << "usage: oruk-cli COMMAND [OPTIONS]\n\ncommands:\n";
     for (const auto& c : kCommands)
         out << "  " << c.name << std::string(14 - std::strlen(c.name), ' ') << c.summary << "\n";
+    out << "\n'oruk-cli COMMAND --help' lists the options of a command; 'man oruk-cli' explains them.\n";
 }
 
 } // namespace
@@ -69,6 +70,11 @@ int main(int argc, char** argv) {
             continue;
         try {
             return c.run(args, std::cout, std::cerr);
+        } catch (const oruk::cli::HelpRequested& help) {
+            std::cout << "usage: oruk-cli " << c.name << " [OPTIONS]\n"
+                      << c.summary << "\n\noptions:\n"
+                      << oruk::cli::OptionListing(help.Options());
+            return oruk::cli::kExitOk;
         } catch (const oruk::cli::CliError& e) {
             std::cerr << "oruk-cli " << c.name << ": " << e.what() << "\n";
             return oruk::cli::kExitBadInput;

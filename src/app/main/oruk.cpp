@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Sorvan Kv-50"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sorvan Kv-50"));
+    // The menu entry's name: desktops match the window to its entry and icon through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.sorvan.oruk"));
     oruk::gui::ApplyWorkstationLook(app);
 
     oruk::gui::WorkstationOptions options;

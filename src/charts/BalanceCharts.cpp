@@ -87,7 +87,7 @@ void DrawPairChart(ChartFrame& f, const ChartInput& in, bool yinYang, int x0, in
                 if (diff >= r.DiffBand1) {
                     Rgb fill = diff >= r.DiffBand2 ? kRed : (paper ? Rgb{0xFF, 0xEE, 0} : Rgb{0xFF, 0xFF, 0});
                     f.SetPen(kBlack, 1, PenStyle::None);
-                    f.SetBrush(fill);
+                    f.SetGradeBrush(diff >= r.DiffBand2 ? 2 : 1, fill);
                     int xm = x0 + RoundEven(Ws / 6) * j - RoundEven(Ws / 12);
                     if (paper) {
                         c.Rectangle(xm - f.Mm(2), y0 + f.Mm(3.5), xm + f.Mm(2), y0 + f.Mm(4));

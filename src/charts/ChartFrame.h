@@ -34,6 +34,16 @@ public:
     // A brush of exactly this colour: the monochrome fills chosen to stay apart (PrintColour would
     // turn every light colour into the same grey).
     void SetBrushExact(Rgb colour) { c.brush = Brush{colour, BrushStyle::Solid}; }
+    // A grade's fill, level 0 normal, 1 caution, 2 warning: the colour, or on a monochrome page
+    // one of three greys a reader tells apart, darker as the grade is worse (through PrintColour
+    // every light colour would be the same grey).
+    void SetGradeBrush(int level, Rgb colour) {
+        static constexpr Rgb kMonoGreys[3] = {{0xE0, 0xE0, 0xE0}, {0xA8, 0xA8, 0xA8}, {0x60, 0x60, 0x60}};
+        if (Mono())
+            SetBrushExact(kMonoGreys[level < 0 ? 0 : level > 2 ? 2 : level]);
+        else
+            SetBrush(colour);
+    }
     // A fill that text is written on (the centre discs): on a monochrome page the light grey of
     // the colour's brightness, so that the text stays on a light ground.
     Rgb GroundCol(Rgb colour) const;

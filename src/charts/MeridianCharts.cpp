@@ -21,10 +21,6 @@ Rgb GradeColour(int grade) {
     return kFills[GradeLevel(grade)];
 }
 
-// The grade fills of a monochrome page: three greys a reader tells apart, darker as the grade
-// is worse (through PrintColour all three would be the same grey).
-constexpr Rgb kMonoGradeFills[3] = {{0xE0, 0xE0, 0xE0}, {0xA8, 0xA8, 0xA8}, {0x60, 0x60, 0x60}};
-
 struct Plot {
     int x0, y0, W, H;
     double Ws, Hs;
@@ -55,12 +51,7 @@ private:
     Plot p_;
     double e_;
 
-    void GradeBrush(int grade) {
-        if (f_.Mono())
-            f_.SetBrushExact(kMonoGradeFills[GradeLevel(grade)]);
-        else
-            f_.SetBrush(GradeColour(grade));
-    }
+    void GradeBrush(int grade) { f_.SetGradeBrush(GradeLevel(grade), GradeColour(grade)); }
 
     int PointOfSlot(int s) const {
         const auto& pair = t_.MeridianPointPair[(s + 1) / 2];
@@ -210,7 +201,7 @@ private:
             Rgb fill = (f_.Paper() || ryodoraku) ? (caution ? Rgb{0xFF, 0xEE, 0} : kRed)
                                                  : (caution ? ChartYellow : ChartRed);
             f_.SetPen(kBlack, 1, PenStyle::None);
-            f_.SetBrush(fill);
+            f_.SetGradeBrush(caution ? 1 : 2, fill);
             int x = p_.Cx(k);
             int dir = g > 0 ? 1 : -1;
             if (f_.Paper()) {

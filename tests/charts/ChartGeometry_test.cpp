@@ -554,6 +554,11 @@ TEST(PaperCharts, MonochromeGradesStayApartAndTextStaysOnLightGround) {
         ASSERT_EQ(legend.size(), 3u) << ChartName(kind);
         EXPECT_GT(legend[0].r, legend[1].r + 40) << ChartName(kind);
         EXPECT_GT(legend[1].r, legend[2].r + 40) << ChartName(kind);
+        // the side markers too: LU's caution and KI's warning
+        auto markers = c.Select(Kind::Polygon);
+        ASSERT_EQ(markers.size(), 2u) << ChartName(kind);
+        EXPECT_EQ(markers[0].brush.colour, legend[1]) << ChartName(kind);
+        EXPECT_EQ(markers[1].brush.colour, legend[2]) << ChartName(kind);
         // each mark in the grey of its grade
         const int boxHeight = 2 * 14; // point boxes: y +- 0.6 mm
         auto marks = c.Select([&](const Op& op) {

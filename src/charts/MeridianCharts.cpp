@@ -3,6 +3,7 @@
 #include "charts/ChartsInternal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace oruk {
@@ -243,8 +244,8 @@ private:
             f_.TextAt(CentredX(k, text), limbY, kRed, text);
     }
 
-    // The three grade boxes with their labels, each on a white ground of its own so that marks
-    // reaching under the legend (bars and points held at the top of the box) do not cover it.
+    // The three grade boxes with their labels; on screen each on a white ground of its own, so that
+    // marks reaching under the legend (bars and points held at the top of the box) do not cover it.
     void DrawLegend() {
         Canvas& c = f_.c;
         const double Ws = p_.Ws;
@@ -252,26 +253,25 @@ private:
         const char* labels[3] = {"正常", "注意", "警告"};
         const int screenSlots[3] = {15, 18, 21}, paperSlots[3] = {14, 18, 22};
         for (int i = 0; i < 3; ++i) {
-            int box[4] = {}, labelX = 0, labelY = 0;
+            std::array<int, 4> box{}; // left, top, right, bottom
+            int labelX = 0, labelY = 0;
             if (f_.Paper()) {
                 const int top = p_.y0 - f_.Layout().LineHeight;
                 const double sk = Ws / 24 * paperSlots[i];
                 switch (style_) {
                 case Style::Bar:
-                    box[0] = x0 + RoundEven(sk), box[1] = top, box[2] = x0 + RoundEven(f_.Mm(5) + sk),
-                    box[3] = top + f_.Mm(4);
+                    box = {x0 + RoundEven(sk), top, x0 + RoundEven(f_.Mm(5) + sk), top + f_.Mm(4)};
                     labelX = x0 + RoundEven(f_.Mm(8) + sk);
                     labelY = top;
                     break;
                 case Style::Slope:
-                    box[0] = x0 + RoundEven(sk), box[1] = top, box[2] = x0 + RoundEven(f_.Mm(3) + sk),
-                    box[3] = top + f_.Mm(3);
+                    box = {x0 + RoundEven(sk), top, x0 + RoundEven(f_.Mm(3) + sk), top + f_.Mm(3)};
                     labelX = x0 + RoundEven(f_.Mm(5) + sk);
                     labelY = top - f_.Mm(1);
                     break;
                 case Style::Ryodoraku:
-                    box[0] = x0 + RoundEven(sk) - f_.Mm(3), box[1] = top + f_.Mm(1) / 2,
-                    box[2] = x0 + RoundEven(f_.Mm(3) + sk), box[3] = top + f_.Mm(2);
+                    box = {x0 + RoundEven(sk) - f_.Mm(3), top + f_.Mm(1) / 2, x0 + RoundEven(f_.Mm(3) + sk),
+                           top + f_.Mm(2)};
                     labelX = x0 + RoundEven(f_.Mm(5) + sk);
                     labelY = top - f_.Mm(1);
                     break;
@@ -280,28 +280,28 @@ private:
                 const double sk = Ws / 24 * screenSlots[i];
                 switch (style_) {
                 case Style::Bar:
-                    box[0] = x0 + RoundEven(sk) + 2, box[1] = 0, box[2] = x0 + RoundEven(sk + 25),
-                    box[3] = 20;
+                    box = {x0 + RoundEven(sk) + 2, 0, x0 + RoundEven(sk + 25), 20};
                     break;
                 case Style::Slope:
-                    box[0] = x0 + RoundEven(sk) + 10, box[1] = 5, box[2] = x0 + RoundEven(sk + 23),
-                    box[3] = 17;
+                    box = {x0 + RoundEven(sk) + 10, 5, x0 + RoundEven(sk + 23), 17};
                     break;
                 case Style::Ryodoraku:
-                    box[0] = x0 + RoundEven(sk) + 7, box[1] = 7, box[2] = x0 + RoundEven(sk + 25),
-                    box[3] = 15;
+                    box = {x0 + RoundEven(sk) + 7, 7, x0 + RoundEven(sk + 25), 15};
                     break;
                 }
                 labelX = x0 + RoundEven(sk + 32);
                 labelY = 4;
             }
-            const int pad = f_.Len(2, 0.5);
-            f_.SetPen(kWhite, 1, PenStyle::None);
-            f_.SetBrushExact(kWhite);
-            c.Rectangle(box[0] - pad, std::min(box[1], labelY) - pad, labelX + c.TextWidth(labels[i]) + pad,
-                        std::max(box[3], labelY + c.TextHeight(labels[i])) + pad);
+            if (!f_.Paper()) { // on paper the legend lies above the plot
+                const int pad = 2;
+                f_.SetPen(kWhite, 1, PenStyle::None);
+                f_.SetBrushExact(kWhite);
+                c.Rectangle(box[0] - pad, std::min(box[1], labelY) - pad,
+                            labelX + c.TextWidth(labels[i]) + pad,
+                            std::max(box[3], labelY + c.TextHeight(labels[i])) + pad);
+            }
             f_.SetPen(kBlack, f_.Paper() ? f_.Mm(1) / 6 : 1);
-            GradeBrush(i == 0 ? 0 : i);
+            GradeBrush(i);
             c.Rectangle(box[0], box[1], box[2], box[3]);
             f_.NoBrush();
             f_.TextAt(labelX, labelY, f_.Paper() ? kBlack : kBlue, labels[i]);
@@ -404,7 +404,7 @@ private:
     static bool Overlap(const TextBox& a, const TextBox& b) {
         return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
     }
-};
+}; // namespace
 
 Plot MakePlot(int x0, int y0, int W, int H, int strip = 0) {
     return Plot{x0, y0, W, H, static_cast<double>(W), static_cast<double>(H), H / 2, strip};

@@ -4,6 +4,7 @@
 #include "charts/ChartFrame.h"
 #include "charts/Charts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace oruk {
@@ -28,6 +29,38 @@ bool ClosesLine(const std::string& text, std::size_t at) {
         if (text.compare(at, std::char_traits<char>::length(p), p) == 0)
             return true;
     return false;
+}
+
+// A reference text begins its paragraphs with a heading in brackets, "【肺經實證】兩側…"; the
+// heading is a line of its own, so that "first line red" colours the heading and not a sentence
+// cut where the box happened to wrap.
+std::string HeadingsOnTheirOwnLines(const std::string& text) {
+    static const std::string kOpen = "【", kClose = "】";
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        const std::size_t close = para.find(kClose);
+        if (para.compare(0, kOpen.size(), kOpen) == 0 && close != std::string::npos) {
+            const std::size_t after = close + kClose.size();
+            const std::size_t rest = para.find_first_not_of(" \t\r", after);
+            if (rest != std::string::npos)
+                para = para.substr(0, after) + "\n" + para.substr(rest);
+        }
+        out += para;
+        if (nl == std::string::npos)
+            break;
+        out += '\n';
+        start = nl + 1;
+    }
+    return out;
+}
+
+bool IsBracketHeading(const std::string& line) {
+    static const std::string kOpen = "【", kClose = "】";
+    return line.size() > kOpen.size() + kClose.size() && line.compare(0, kOpen.size(), kOpen) == 0 &&
+           line.compare(line.size() - kClose.size(), kClose.size(), kClose) == 0;
 }
 
 // Screen pixel widths of the hidden wrapping boxes.
@@ -227,27 +260,34 @@ private:
         Colour(kBlack);
     }
 
+    // The subject's own data may be longer than their column: each field ends before the next.
+    void Field(double xMm, double nextMm, const std::string& text) {
+        ChartFrame f(layout_, layout_.CursorY);
+        const int limit = nextMm > 0 ? Mm(nextMm) - Mm(1) : layout_.RightEdge;
+        f.FitText(Mm(xMm), layout_.CursorY, limit, kBlack, text);
+    }
+
     void SubjectBlock() {
         ReportFont();
         C().brush.style = BrushStyle::None;
         const SubjectInfo& s = in_.subject;
         const std::string ageAtMeasurement = AgeText(s.Birth, in_.record.MeDate);
         if (o_.subjectComplete) {
-            Text(Mm(20), layout_.CursorY, kBlack, "編號:  " + s.CustNo);
-            Text(Mm(70), layout_.CursorY, kBlack, "姓名:  " + s.Name);
+            Field(20, 70, "編號:  " + s.CustNo);
+            Field(70, 115, "姓名:  " + s.Name);
             Sex(Mm(115));
             std::string birth = s.Birth > 0 ? ReportDateText(s.Birth) : std::string();
-            Text(Mm(160), layout_.CursorY, kBlack,
-                 "生日:  " + birth + " (" + AgeText(s.Birth, in_.today) + ")");
+            Field(160, 0, "生日:  " + birth + " (" + AgeText(s.Birth, in_.today) + ")");
             layout_.CursorY += layout_.LineHeight;
-            Text(Mm(20), layout_.CursorY, kBlack, "地址:  " + s.Addr);
-            Text(Mm(115), layout_.CursorY, kBlack, "電話:  " + s.Tel);
-            Text(Mm(160), layout_.CursorY, kBlack, "受測時年齡:  " + ageAtMeasurement);
+            Field(20, 115, "地址:  " + s.Addr);
+            Field(115, 160, "電話:  " + s.Tel);
+            Field(160, 0, "受測時年齡:  " + ageAtMeasurement);
         } else {
-            Text(Mm(20), layout_.CursorY, kBlack, "編號:  " + s.CustNo);
+            Field(20, 70, "編號:  " + s.CustNo);
             Sex(Mm(70));
-            Text(Mm(115), layout_.CursorY, kBlack, "受測時年齡:  " + ageAtMeasurement);
+            Field(115, 0, "受測時年齡:  " + ageAtMeasurement);
         }
+        Colour(kBlack);
         layout_.CursorY += Mm(3) + layout_.LineHeight;
     }
 
@@ -334,53 +374,112 @@ private:
 
     std::vector<std::string> Box(const std::vector<std::string>& texts, int screenPx) {
         ReportFont();
-        int width = static_cast<int>(std::lround(screenPx * layout_.Dpi / 96.0));
+        // The boxes' screen widths at 96 pixels an inch, but never past the printable line: the
+        // main box alone would reach 5 mm beyond it on A4.
+        int width = std::min(static_cast<int>(std::lround(screenPx * layout_.Dpi / 96.0)),
+                             layout_.RightEdge - Mm(20));
         std::vector<std::string> lines;
         for (const std::string& t : texts)
             for (std::string& l : WrapText(C(), t, width))
                 lines.push_back(std::move(l));
         return lines;
     }
+    // A box of reference texts: their bracketed headings on lines of their own.
+    std::vector<std::string> ReferenceBox(std::vector<std::string> texts, int screenPx) {
+        for (std::string& t : texts)
+            t = HeadingsOnTheirOwnLines(t);
+        return Box(texts, screenPx);
+    }
 
-    void Heading(const std::string& heading) {
+    // One box of an item as printed: black lines and a blank line (the main-box pattern), or the
+    // first line red and a blank line, then (when the rest is shown) the other lines black and a
+    // blank line, that one also when the box has no other line (the note pattern).
+    struct Block {
+        std::vector<std::string> lines;
+        bool redFirst = false;
+        bool rest = true;
+    };
+    // One list item: its item line "[ n ]..." and its boxes.
+    struct Item {
+        std::string line;
+        Rgb colour;
+        std::vector<Block> blocks;
+    };
+
+    // How many lines from its start a block keeps on one page: a red first line with its blank
+    // line and the next line; a bracketed heading with the line after it.
+    static int BlockKeep(const Block& b) {
+        if (b.lines.empty())
+            return 0;
+        if (b.redFirst)
+            return b.rest && b.lines.size() > 1 ? 3 : 1;
+        return b.lines.size() > 1 && IsBracketHeading(b.lines.front()) ? 2 : 1;
+    }
+    // An item line, its blank line and what its first box keeps.
+    static int ItemKeep(const Item& item) {
+        for (const Block& b : item.blocks)
+            if (!b.lines.empty())
+                return 2 + BlockKeep(b);
+        return 1;
+    }
+
+    // A section heading stays on one page with its blank line and what its first item keeps.
+    void Heading(const std::string& heading, int keepAfter) {
         Colour(kBlack);
         layout_.AdvanceLine();
         ReportFont();
+        layout_.KeepLinesTogether(keepAfter > 0 ? 2 + keepAfter : 1);
         Colour(kBlue);
         layout_.PrintTextLine(heading);
         layout_.AdvanceLine();
     }
 
-    void ItemLine(int n, const std::string& text, Rgb colour) {
-        Colour(colour);
-        layout_.PrintTextLine("[ " + std::to_string(n) + " ]" + text);
-        layout_.AdvanceLine();
-    }
-
     void Lines(const std::vector<std::string>& lines, Rgb colour) {
         Colour(colour);
-        for (const std::string& l : lines)
-            layout_.PrintTextLine(l);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // A heading line of a reference text stays with the line after it.
+            if (i + 1 < lines.size() && IsBracketHeading(lines[i]))
+                layout_.KeepLinesTogether(2);
+            layout_.PrintTextLine(lines[i]);
+        }
     }
 
-    // The main-box pattern: every line black, then a blank line when there were any.
-    void BlackBlock(const std::vector<std::string>& lines) {
-        if (lines.empty())
+    void PrintBlock(const Block& b) {
+        if (b.lines.empty())
             return;
-        Lines(lines, kBlack);
-        layout_.AdvanceLine();
-    }
-
-    // The note pattern: first line red and a blank line; the rest (when shown) black and a blank line.
-    void RedFirstBlock(const std::vector<std::string>& lines, bool rest) {
-        if (lines.empty())
+        if (!b.redFirst) {
+            Lines(b.lines, kBlack);
+            layout_.AdvanceLine();
             return;
-        Lines({lines.front()}, kRed);
+        }
+        layout_.KeepLinesTogether(BlockKeep(b));
+        Lines({b.lines.front()}, kRed);
         layout_.AdvanceLine();
-        if (rest && lines.size() > 1) {
-            Lines(std::vector<std::string>(lines.begin() + 1, lines.end()), kBlack);
+        if (b.rest) {
+            Lines(std::vector<std::string>(b.lines.begin() + 1, b.lines.end()), kBlack);
             layout_.AdvanceLine();
         }
+    }
+
+    // A text section: heading, then each item with its boxes, unless the job was aborted.
+    void PrintSection(const std::string& heading, const std::vector<Item>& items) {
+        Heading(heading, items.empty() ? 0 : ItemKeep(items.front()));
+        for (const Item& item : items) {
+            if (layout_.PrintAborted())
+                return;
+            layout_.KeepLinesTogether(ItemKeep(item));
+            Colour(item.colour);
+            layout_.PrintTextLine(item.line);
+            layout_.AdvanceLine();
+            if (layout_.PrintAborted())
+                return;
+            for (const Block& b : item.blocks)
+                PrintBlock(b);
+        }
+    }
+
+    static std::string ItemText(std::size_t n, const std::string& text) {
+        return "[ " + std::to_string(n) + " ]" + text;
     }
 
     // The reference texts of an item; nullptr when the topic has no row (only the item line prints).
@@ -398,122 +497,105 @@ private:
     }
 
     void Findings() {
-        Heading("經絡能量辨證  **本資料僅供學術研究參考**");
-        int n = 0;
+        std::vector<Item> items;
         for (const EvaluationItem& item : in_.findings) {
-            if (layout_.PrintAborted())
-                return;
-            ItemLine(++n, item.Item, kBlue);
-            const ReferenceTopic* found = TextsFor(item.Code);
-            if (!found)
-                continue;
-            const ReferenceTopic& t = *found;
-            std::vector<std::string> main, note;
-            bool meridianItem = item.Code >= 1 && item.Code <= 12;
-            if (item.Code >= 13 && item.Code <= 17) {
-                int i = item.Code - 12;
-                if (o_.detailed)
-                    main.push_back(t.DtMA[1]);
-                int g = in_.result.IndexGrade[i];
-                note.push_back(g == 0 ? t.DtMA[2] : g > 0 ? t.DtMH[1] : t.DtML[1]);
-                if (item.Code == 13 && in_.result.IndexGrade[1] == -3) {
-                    main.emplace_back();
-                    main.emplace_back(kLowEnergyWarning);
-                }
-            } else if (meridianItem) {
-                if (o_.detailed) {
-                    main.push_back(t.DtMA[2]);
-                    main.emplace_back();
-                    main.push_back(t.DtMA[1]);
-                    main.emplace_back();
-                }
-                int state = StateSign(item.Code);
-                if (state != 0) {
-                    note.push_back(state > 0 ? t.DtMH[1] : t.DtML[1]);
-                    if (o_.ryodorakuFindings) {
-                        note.emplace_back();
-                        note.push_back(state > 0 ? t.DtMH[5] : t.DtML[5]);
+            Item out{ItemText(items.size() + 1, item.Item), kBlue, {}};
+            if (const ReferenceTopic* found = TextsFor(item.Code)) {
+                const ReferenceTopic& t = *found;
+                std::vector<std::string> main, note;
+                bool meridianItem = item.Code >= 1 && item.Code <= 12;
+                if (item.Code >= 13 && item.Code <= 17) {
+                    int i = item.Code - 12;
+                    if (o_.detailed)
+                        main.push_back(t.DtMA[1]);
+                    int g = in_.result.IndexGrade[i];
+                    note.push_back(g == 0 ? t.DtMA[2] : g > 0 ? t.DtMH[1] : t.DtML[1]);
+                    if (item.Code == 13 && in_.result.IndexGrade[1] == -3) {
+                        main.emplace_back();
+                        main.emplace_back(kLowEnergyWarning);
+                    }
+                } else if (meridianItem) {
+                    if (o_.detailed) {
+                        main.push_back(t.DtMA[2]);
+                        main.emplace_back();
+                        main.push_back(t.DtMA[1]);
+                        main.emplace_back();
+                    }
+                    int state = StateSign(item.Code);
+                    if (state != 0) {
+                        note.push_back(state > 0 ? t.DtMH[1] : t.DtML[1]);
+                        if (o_.ryodorakuFindings) {
+                            note.emplace_back();
+                            note.push_back(state > 0 ? t.DtMH[5] : t.DtML[5]);
+                        }
                     }
                 }
+                out.blocks = {{ReferenceBox(main, kMainBoxPx), false, true},
+                              {ReferenceBox(note, kNoteBoxPx), true, o_.detailed || meridianItem}};
             }
-            if (layout_.PrintAborted())
-                return;
-            BlackBlock(Box(main, kMainBoxPx));
-            RedFirstBlock(Box(note, kNoteBoxPx), o_.detailed || meridianItem);
+            items.push_back(std::move(out));
         }
+        PrintSection("經絡能量辨證  **本資料僅供學術研究參考**", items);
     }
 
     void TreatmentRecord() {
-        Heading("症狀描述與處置");
-        if (layout_.PrintAborted() || in_.treatmentRecord.empty())
-            return;
-        BlackBlock(Box({in_.treatmentRecord}, kNoteBoxPx));
+        const Block record{in_.treatmentRecord.empty() ? std::vector<std::string>()
+                                                       : Box({in_.treatmentRecord}, kNoteBoxPx),
+                           false, true};
+        Heading("症狀描述與處置", BlockKeep(record));
+        if (!layout_.PrintAborted())
+            PrintBlock(record);
     }
 
     void Prescriptions() {
-        Heading("醫方建議  **本資料僅供學術研究參考**");
-        int n = 0;
+        std::vector<Item> items;
         for (const EvaluationItem& item : in_.prescriptions) {
-            if (layout_.PrintAborted())
-                return;
-            ItemLine(++n, item.Item, kBlue);
-            const ReferenceTopic* found = TextsFor(item.Code);
-            if (!found)
-                continue;
-            const ReferenceTopic& t = *found;
-            std::vector<std::string> main;
-            int state = StateSign(item.Code);
-            if (state > 0) {
-                main.push_back(t.DtMH[3]);
-                if (o_.singleCompound) {
-                    main.emplace_back();
-                    main.push_back(t.DtMH[2]);
+            Item out{ItemText(items.size() + 1, item.Item), kBlue, {}};
+            if (const ReferenceTopic* found = TextsFor(item.Code)) {
+                const ReferenceTopic& t = *found;
+                std::vector<std::string> main;
+                int state = StateSign(item.Code);
+                if (state != 0) {
+                    main.push_back(state > 0 ? t.DtMH[3] : t.DtML[3]);
+                    if (o_.singleCompound) {
+                        main.emplace_back();
+                        main.push_back(state > 0 ? t.DtMH[2] : t.DtML[2]);
+                    }
                 }
-            } else if (state < 0) {
-                main.push_back(t.DtML[3]);
-                if (o_.singleCompound) {
-                    main.emplace_back();
-                    main.push_back(t.DtML[2]);
-                }
+                out.blocks = {{ReferenceBox(main, kMainBoxPx), true, true}};
             }
-            if (layout_.PrintAborted())
-                return;
-            RedFirstBlock(Box(main, kMainBoxPx), true);
+            items.push_back(std::move(out));
         }
+        PrintSection("醫方建議  **本資料僅供學術研究參考**", items);
     }
 
     void Diet() {
-        Heading("養生食療建議");
-        int n = 0;
+        std::vector<Item> items;
         for (const EvaluationItem& item : in_.diet) {
-            if (layout_.PrintAborted())
-                return;
-            ItemLine(++n, item.Item, kBlue);
-            const ReferenceTopic* found = TextsFor(item.Code);
-            if (!found)
-                continue;
-            const ReferenceTopic& t = *found;
-            std::vector<std::string> main{t.DtMA[3]}, note;
-            int state = StateSign(item.Code);
-            if (o_.detailed && state != 0)
-                note.push_back(state > 0 ? t.DtMH[4] : t.DtML[4]);
-            if (layout_.PrintAborted())
-                return;
-            BlackBlock(Box(main, kMainBoxPx));
-            RedFirstBlock(Box(note, kNoteBoxPx), true);
+            Item out{ItemText(items.size() + 1, item.Item), kBlue, {}};
+            if (const ReferenceTopic* found = TextsFor(item.Code)) {
+                const ReferenceTopic& t = *found;
+                std::vector<std::string> note;
+                int state = StateSign(item.Code);
+                if (o_.detailed && state != 0)
+                    note.push_back(state > 0 ? t.DtMH[4] : t.DtML[4]);
+                out.blocks = {{ReferenceBox({t.DtMA[3]}, kMainBoxPx), false, true},
+                              {ReferenceBox(note, kNoteBoxPx), true, true}};
+            }
+            items.push_back(std::move(out));
         }
+        PrintSection("養生食療建議", items);
     }
 
     void ExpertPrograms() {
-        Heading("專家療程建議");
-        int n = 0;
+        std::vector<Item> items;
         for (const ReportProgram& p : in_.programs) {
-            if (layout_.PrintAborted())
-                return;
-            ItemLine(++n, Trim(p.name), kRed);
-            if (o_.detailed && !layout_.PrintAborted())
-                BlackBlock(Box({p.data}, kNoteBoxPx));
+            Item out{ItemText(items.size() + 1, Trim(p.name)), kRed, {}};
+            if (o_.detailed)
+                out.blocks = {{Box({p.data}, kNoteBoxPx), false, true}};
+            items.push_back(std::move(out));
         }
+        PrintSection("專家療程建議", items);
     }
 };
 

@@ -87,7 +87,7 @@ void DrawPairChart(ChartFrame& f, const ChartInput& in, bool yinYang, int x0, in
                 if (diff >= r.DiffBand1) {
                     Rgb fill = diff >= r.DiffBand2 ? kRed : (paper ? Rgb{0xFF, 0xEE, 0} : Rgb{0xFF, 0xFF, 0});
                     f.SetPen(kBlack, 1, PenStyle::None);
-                    f.SetBrush(fill);
+                    f.SetGradeBrush(diff >= r.DiffBand2 ? 2 : 1, fill);
                     int xm = x0 + RoundEven(Ws / 6) * j - RoundEven(Ws / 12);
                     if (paper) {
                         c.Rectangle(xm - f.Mm(2), y0 + f.Mm(3.5), xm + f.Mm(2), y0 + f.Mm(4));
@@ -247,8 +247,8 @@ void DrawAutonomic(ChartFrame& f, const ChartInput& in) {
                         : RoundEven(cx - (c.TextWidth(name) + factor * Rx) * std::cos(tm));
         f.TextAt(nx, ny, kNavy, name);
         std::string value = Format("%3.1f", v);
-        f.TextAt(RoundEven(cx - (std::cos(tm) * Rx / 2 + c.TextWidth(value) / 2.0)),
-                 RoundEven(cy - std::sin(tm) * Ry / 2), kBlack, value);
+        f.GroundedText(RoundEven(cx - (std::cos(tm) * Rx / 2 + c.TextWidth(value) / 2.0)),
+                       RoundEven(cy - std::sin(tm) * Ry / 2), kBlack, value);
     }
     // 3. body energy ring
     f.SetPen(kRed, f.Len(1, 0.2), PenStyle::Dotted);
@@ -260,7 +260,7 @@ void DrawAutonomic(ChartFrame& f, const ChartInput& in) {
     c.Ellipse(RoundEven(L), RoundEven(T), RoundEven(R), RoundEven(Bt));
     // 5. zero disc
     f.SetPen(paper ? kSilver : Rgb{0xEE, 0xEE, 0xEE}, 1);
-    f.SetBrush(Rgb{0xDD, 0xDE, 0xFF});
+    f.SetBrushExact(f.GroundCol(Rgb{0xDD, 0xDE, 0xFF}));
     c.Ellipse(RoundEven(cx - 3 * Rx / 14), RoundEven(cy - 3 * Ry / 14), RoundEven(cx + 3 * Rx / 14),
               RoundEven(cy + 3 * Ry / 14));
     // 6. ratio
@@ -281,8 +281,7 @@ void DrawAutonomic(ChartFrame& f, const ChartInput& in) {
     c.font.size = paper ? f.Layout().FontSize - 2 : 8;
     std::string avg = "Avg: " + Format("%3.1f", r.BodyEnergy);
     f.TextAt(cx - c.TextWidth(avg) / 2, paper ? cy + f.Mm(2) : cy + 25, kBlack, avg);
-    // 8. summary
-    c.font.size = paper ? f.Layout().FontSize : 8;
+    // 8. summary, in the font of step 7
     int sx = paper ? f.Mm(10) + RoundEven(Wp - Wp / 12) : RoundEven(Wp - Wp / 8);
     int sy = paper ? areaTop + RoundEven(Hp - Hp / 5) : RoundEven(Hp - Hp / 5);
     const int step[4] = {0, f.Len(20, 5), f.Len(40, 10), f.Len(60, 15)};
@@ -290,6 +289,8 @@ void DrawAutonomic(ChartFrame& f, const ChartInput& in) {
     f.TextAt(sx, sy + step[1], kBlue, "最高: " + maxName + " " + Format("%3.1f", r.GroupMax));
     f.TextAt(sx, sy + step[2], kBlue, "最低: " + minName + " " + Format("%3.1f", r.GroupMin));
     f.TextAt(sx, sy + step[3], kBlue, "比值: " + Format("%1.2f", ratio) + (paper ? " (1~1.5)" : "  (1~1.5)"));
+    if (paper)
+        c.font.size = f.Layout().FontSize; // the next section's title is in the report font
 }
 
 } // namespace

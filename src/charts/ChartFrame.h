@@ -31,6 +31,30 @@ public:
         c.pen = Pen{Col(colour), width, style};
     }
     void SetBrush(Rgb colour, BrushStyle style = BrushStyle::Solid) { c.brush = Brush{Col(colour), style}; }
+    // A brush of exactly this colour: the monochrome fills chosen to stay apart (PrintColour would
+    // turn every light colour into the same grey).
+    void SetBrushExact(Rgb colour) { c.brush = Brush{colour, BrushStyle::Solid}; }
+    // A grade's fill, level 0 normal, 1 caution, 2 warning: the colour, or on a monochrome page
+    // one of three greys a reader tells apart, darker as the grade is worse (through PrintColour
+    // every light colour would be the same grey).
+    void SetGradeBrush(int level, Rgb colour) {
+        static constexpr Rgb kMonoGreys[3] = {{0xE0, 0xE0, 0xE0}, {0xA8, 0xA8, 0xA8}, {0x60, 0x60, 0x60}};
+        if (Mono())
+            SetBrushExact(kMonoGreys[level < 0 ? 0 : level > 2 ? 2 : level]);
+        else
+            SetBrush(colour);
+    }
+    // A fill that text is written on (the centre discs): on a monochrome page the light grey of
+    // the colour's brightness, so that the text stays on a light ground.
+    Rgb GroundCol(Rgb colour) const;
+    // Text over a filled or hatched area: on a monochrome page it gets a white ground of its own.
+    void GroundedText(int x, int y, Rgb colour, const std::string& text);
+    // Text that must end before xLimit (the next text of its line, the edge of the printable area):
+    // drawn a point or a few smaller when it is too wide, cut short with "…" when even that is not
+    // enough. The font size stays as it was.
+    void FitText(int x, int y, int xLimit, Rgb colour, const std::string& text);
+    // The font size FitText would draw the text in.
+    int FittingSize(const std::string& text, int room);
     void NoBrush() { c.brush.style = BrushStyle::None; }
     void SetFontColour(Rgb colour) { c.font.colour = Col(colour); }
     void TextAt(int x, int y, Rgb colour, const std::string& text) {
@@ -51,6 +75,10 @@ private:
     PrintLayout* layout_;
     int top_ = 0;
 };
+
+// Largest text box top that keeps a text of height h inside a box of the given height, and the
+// smallest: screen labels placed near the box's edges are held inside it.
+int InsideTop(int y, int h, int boxHeight, int margin = 1);
 
 // The frame every printed chart shares: space check, centred blue title, and the final advance.
 // Returns y0 for the drawing: the cursor at the chart's start plus three lines, so that the legend

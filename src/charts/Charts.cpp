@@ -3,6 +3,7 @@
 #include "charts/ChartFrame.h"
 #include "charts/ChartsInternal.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -60,6 +61,58 @@ std::string EnergyBalancePicturePath(const std::string& workDir) {
     if (!std::filesystem::exists(data, ec) && std::filesystem::exists(upper, ec))
         return upper.string();
     return data.string();
+}
+
+Rgb ChartFrame::GroundCol(Rgb colour) const {
+    if (!Mono())
+        return colour;
+    auto g = static_cast<std::uint8_t>((colour.r + colour.g + colour.b) / 3);
+    return {g, g, g};
+}
+
+void ChartFrame::GroundedText(int x, int y, Rgb colour, const std::string& text) {
+    if (Mono()) {
+        const Pen pen = c.pen;
+        const Brush brush = c.brush;
+        const int pad = Mm(0.3);
+        c.pen.style = PenStyle::None;
+        c.brush = Brush{kWhite, BrushStyle::Solid};
+        c.Rectangle(x - pad, y, x + c.TextWidth(text) + pad, y + c.TextHeight(text));
+        c.pen = pen;
+        c.brush = brush;
+    }
+    TextAt(x, y, colour, text);
+}
+
+int ChartFrame::FittingSize(const std::string& text, int room) {
+    const int size = c.font.size, smallest = std::max(6, size - 3);
+    while (c.font.size > smallest && c.TextWidth(text) > room)
+        --c.font.size;
+    const int fitting = c.font.size;
+    c.font.size = size;
+    return fitting;
+}
+
+void ChartFrame::FitText(int x, int y, int xLimit, Rgb colour, const std::string& text) {
+    const int size = c.font.size, room = xLimit - x;
+    c.font.size = FittingSize(text, room);
+    std::string shown = text;
+    if (c.TextWidth(shown) > room) {
+        // Whole characters (UTF-8 sequences) come off the end until the text and "…" fit.
+        while (!shown.empty() && c.TextWidth(shown + "…") > room) {
+            std::size_t cut = shown.size() - 1;
+            while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
+                --cut;
+            shown.erase(cut);
+        }
+        shown += "…";
+    }
+    TextAt(x, y, colour, shown);
+    c.font.size = size;
+}
+
+int InsideTop(int y, int h, int boxHeight, int margin) {
+    return std::max(margin, std::min(y, boxHeight - h - margin));
 }
 
 int BeginPaperChart(PrintLayout& layout, std::string_view title) {

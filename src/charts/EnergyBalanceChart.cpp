@@ -50,6 +50,9 @@ public:
         EnergyGauge();
         AutonomicGauge();
         Values();
+        // The next section's title is printed in the report font.
+        if (paper_)
+            c_.font.size = f_.Layout().FontSize;
     }
 
 private:
@@ -70,6 +73,9 @@ private:
     void Seg(double x1, double y1, double x2, double y2) { f_.LineSeg(X(x1), Y(y1), X(x2), Y(y2)); }
     void Rect(double x1, double y1, double x2, double y2) { c_.Rectangle(X(x1), Y(y1), X(x2), Y(y2)); }
     void Txt(double x, double y, Rgb colour, const std::string& t) { f_.TextAt(X(x), Y(y), colour, t); }
+    void TxtRight(double xRight, double y, Rgb colour, const std::string& t) {
+        f_.TextRight(X(xRight), Y(y), colour, t);
+    }
     void Fill(Rgb colour, BrushStyle monoHatch) {
         f_.SetBrush(colour, f_.Mono() ? monoHatch : BrushStyle::Solid);
     }
@@ -109,15 +115,16 @@ private:
             f_.SetPen(rg.colour, f_.Len(1, 0.2), PenStyle::Dotted);
             Rect(XRatio(rg.x2), YRatio(rg.y2), XRatio(rg.x1), YRatio(rg.y1));
         }
-        // 5. direction labels
-        const int baseSize = paper_ ? f_.Layout().FontSize : 8;
-        c_.font.size = baseSize;
+        // 5. direction labels; on paper beside the axis ends, clear of the tick labels
+        c_.font.size = 8;
         c_.font.bold = false;
         if (paper_) {
-            Txt(g_ + hx_ - L(9, 2), AH_ - L(20, 5), kBlue, "-下-");
-            Txt(g_ + hx_ - L(9, 2), L(10, 1), kBlue, "-上-");
-            Txt(L(5, 1.5), g_ + hy_ - L(9, 2), kBlue, "左");
-            Txt(AW_ - L(25, 4.5), g_ + hy_ - L(9, 2), kBlue, "右");
+            const int h = c_.TextHeight("X");
+            const double ax = g_ + hx_, ay = g_ + hy_, gap = f_.Mm(2);
+            TxtRight(ax - gap, g_ - h / 2.0, kBlue, "-上-");
+            TxtRight(ax - gap, AH_ - g_ - h / 2.0, kBlue, "-下-");
+            Txt(f_.Mm(1.5), ay - f_.Mm(0.6) - h, kBlue, "左");
+            TxtRight(AW_ - f_.Mm(1.5), ay - f_.Mm(0.6) - h, kBlue, "右");
         } else {
             Txt(RoundEven(g_ + hx_ - 9), RoundEven(AH_ - 20), kBlue, "-下-");
             Txt(RoundEven(g_ + hx_ - 9), 10, kBlue, "-上-");
@@ -125,7 +132,7 @@ private:
             Txt(RoundEven(AW_) - 25, RoundEven(g_ + hy_ - 9), kBlue, "-右-");
         }
         // 6. quadrant numbers
-        c_.font.size = paper_ ? baseSize + 2 : 18;
+        c_.font.size = paper_ ? f_.Layout().FontSize + 2 : 18;
         if (paper_) {
             Txt(AW_ - L(0, 5), L(0, 3), kGreen, "I");
             Txt(L(0, 4), L(0, 3), kGreen, "II");
@@ -137,11 +144,12 @@ private:
             Txt(g_, RoundEven(AH_ - g_ - 30), kGreen, "III");
             Txt(RoundEven(AW_) - g_ - 20, RoundEven(AH_ - g_ - 30), kGreen, "IV");
         }
-        c_.font.size = baseSize;
+        c_.font.size = 8;
         c_.font.colour = f_.Col(kMaroon);
-        // 7. axis ticks and labels
+        // 7. axis ticks and labels (paper: the vertical axis' labels centred on their ticks)
         const double major = L(6, 1), minor = L(4, 0.7);
         const double ax = g_ + hx_, ay = g_ + hy_;
+        const double vLabelX = ax + L(8, 1.2), vLabelLift = paper_ ? c_.TextHeight("X") / 2.0 : 6;
         for (int i = 0; i <= 14; ++i) {
             double y = g_ + G_ - G_ / 14 * i, x = g_ + F_ - F_ / 14 * i;
             if (i != 7) {
@@ -156,7 +164,7 @@ private:
             }
             if (i != 7) {
                 std::string label = Format("%1.1f", (i + 3) / 10.0);
-                Txt(ax + L(8, 1.5), y - L(6, 1.5), kMaroon, label);
+                Txt(vLabelX, y - vLabelLift, kMaroon, label);
                 Txt(x - L(6, 1.5), ay + L(8, 1.5), kMaroon, label);
             }
         }
@@ -211,6 +219,9 @@ private:
         const double sy = AH_ + L(45, 9.2);
         f_.SetPen(kBlack, f_.Len(2, 0.2));
         Seg(g_, sy, AW_ - g_, sy);
+        // On screen the labels under the bar keep inside the box.
+        const double labelY =
+            paper_ ? AH_ + f_.Mm(12.5) : InsideTop(RoundEven(AH_ + 57), c_.TextHeight("X"), c_.Height(), 0);
         for (int i = 0; i <= 14; ++i) {
             double x = g_ + F_ - F_ / 14 * i;
             f_.SetPen(kBlack, f_.Len(1, 0.1));
@@ -219,7 +230,7 @@ private:
                 f_.SetPen(kGrey, f_.Len(1, 0.1));
                 Seg(x - F_ / 28, sy, x - F_ / 28, AH_ + L(52, 10.7));
             }
-            Txt(x - L(6, 1.5), AH_ + L(57, 12.5), kMaroon, Format("%1.1f", 0.3 + 0.1 * i));
+            Txt(x - L(6, 1.5), labelY, kMaroon, Format("%1.1f", 0.3 + 0.1 * i));
         }
         // marker
         double E = std::clamp(XRatio(Ratio(r_.YinMean, r_.YangMean)), 5.0, AW_ - 5);
@@ -283,7 +294,7 @@ private:
             }
             Txt(AW_ + L(60, 12.5), y - L(6, 1.5), kMaroon, Format("%3d", i * 10));
         }
-        Txt(x1, AH_ - L(20, 4.5), kBlue, "身體能量");
+        Txt(x1, AH_ - L(20, 3.5), kBlue, "身體能量");
         double I = std::clamp(yv(r_.BodyEnergy), 5.0, AH_ - 5);
         Marker(AW_ + L(9, 3), AW_ + L(31, 7), AW_ + L(5, 2), AW_ + L(36, 8), AW_ + L(1, 1.3),
                AW_ + L(38, 8.7), I, MarkerFill(r_.IndexGrade[1]));
@@ -319,7 +330,7 @@ private:
         f_.SetBrush(kGrey);
         Rect(sx, ya(1.0), AW_ + L(150, 30.4), AH_ - g_ + 1);
         f_.NoBrush();
-        Txt(x1, AH_ - L(20, 4.5), kBlue, "自律神經");
+        Txt(x1, AH_ - L(20, 3.5), kBlue, "自律神經");
         double Lm = std::clamp(ya(Ratio(r_.GroupMax, r_.GroupMin)), 5.0, AH_ - 5);
         int g5 = r_.IndexGrade[5];
         Rgb fill = g5 == 0 ? kLime : std::abs(g5) >= 3 ? kRed : kMarkerYellow;

@@ -2,6 +2,8 @@
 #include "charts/ChartFrame.h"
 #include "charts/ChartsInternal.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace oruk {
@@ -10,18 +12,21 @@ namespace {
 
 enum class Style { Bar, Slope, Ryodoraku };
 
+// 0 normal, 1 caution, 2 warning.
+int GradeLevel(int grade) {
+    return grade == 0 ? 0 : (grade == 1 || grade == -1) ? 1 : 2;
+}
+
 Rgb GradeColour(int grade) {
-    if (grade == 0)
-        return ChartGreen;
-    if (grade == 1 || grade == -1)
-        return ChartYellow;
-    return ChartRed;
+    constexpr Rgb kFills[3] = {ChartGreen, ChartYellow, ChartRed};
+    return kFills[GradeLevel(grade)];
 }
 
 struct Plot {
     int x0, y0, W, H;
     double Ws, Hs;
     int m;
+    int strip = 0; // below the plot: the Ryodoraku chart's column labels
     int Cx(int k) const { return x0 + RoundEven(Ws / 12 * (k - 1) + Ws / 24); }
 };
 
@@ -46,6 +51,8 @@ private:
     Style style_;
     Plot p_;
     double e_;
+
+    void GradeBrush(int grade) { f_.SetGradeBrush(GradeLevel(grade), GradeColour(grade)); }
 
     int PointOfSlot(int s) const {
         const auto& pair = t_.MeridianPointPair[(s + 1) / 2];
@@ -154,7 +161,7 @@ private:
         f_.SetPen(kBlack, f_.Paper() ? f_.Mm(1) / 5 : 1);
         for (int s = 1; s <= 24; ++s) {
             int p = PointOfSlot(s);
-            f_.SetBrush(GradeColour(r_.PointGrade[p]));
+            GradeBrush(r_.PointGrade[p]);
             f_.c.Rectangle(p_.x0 + RoundEven(Ws / 24 * (s - 1)), p_.y0 + p_.m, RoundEven(Ws / 24 * s + p_.x0),
                            p_.y0 + DeviationY(r_.Deviation[p]));
         }
@@ -165,7 +172,7 @@ private:
         int inL = f_.Paper() ? f_.Mm(0.3) : 2, inR = f_.Paper() ? f_.Mm(0.3) : 1;
         int half = f_.Paper() ? f_.Mm(0.6) : 5;
         f_.SetPen(kBlack, outline);
-        f_.SetBrush(GradeColour(r_.PointGrade[p]));
+        GradeBrush(r_.PointGrade[p]);
         f_.c.Rectangle(p_.x0 + RoundEven(Ws / 24 * (s - 1) + inL), y - half,
                        p_.x0 + RoundEven(Ws / 24 * (s - 1) + Ws / 24 - inR), y + half);
     }
@@ -195,7 +202,7 @@ private:
             Rgb fill = (f_.Paper() || ryodoraku) ? (caution ? Rgb{0xFF, 0xEE, 0} : kRed)
                                                  : (caution ? ChartYellow : ChartRed);
             f_.SetPen(kBlack, 1, PenStyle::None);
-            f_.SetBrush(fill);
+            f_.SetGradeBrush(caution ? 1 : 2, fill);
             int x = p_.Cx(k);
             int dir = g > 0 ? 1 : -1;
             if (f_.Paper()) {
@@ -237,69 +244,80 @@ private:
             f_.TextAt(CentredX(k, text), limbY, kRed, text);
     }
 
+    // The three grade boxes with their labels; on screen each on a white ground of its own, so that
+    // marks reaching under the legend (bars and points held at the top of the box) do not cover it.
     void DrawLegend() {
         Canvas& c = f_.c;
         const double Ws = p_.Ws;
         const int x0 = p_.x0;
-        const Rgb fills[3] = {ChartGreen, ChartYellow, ChartRed};
         const char* labels[3] = {"正常", "注意", "警告"};
         const int screenSlots[3] = {15, 18, 21}, paperSlots[3] = {14, 18, 22};
         for (int i = 0; i < 3; ++i) {
-            f_.SetPen(kBlack, f_.Paper() ? f_.Mm(1) / 6 : 1);
-            f_.SetBrush(fills[i]);
+            std::array<int, 4> box{}; // left, top, right, bottom
+            int labelX = 0, labelY = 0;
             if (f_.Paper()) {
-                int k = paperSlots[i];
-                int top = p_.y0 - f_.Layout().LineHeight;
-                double sk = Ws / 24 * k;
-                int labelX = 0, labelY = 0;
+                const int top = p_.y0 - f_.Layout().LineHeight;
+                const double sk = Ws / 24 * paperSlots[i];
                 switch (style_) {
                 case Style::Bar:
-                    c.Rectangle(x0 + RoundEven(sk), top, x0 + RoundEven(f_.Mm(5) + sk), top + f_.Mm(4));
+                    box = {x0 + RoundEven(sk), top, x0 + RoundEven(f_.Mm(5) + sk), top + f_.Mm(4)};
                     labelX = x0 + RoundEven(f_.Mm(8) + sk);
                     labelY = top;
                     break;
                 case Style::Slope:
-                    c.Rectangle(x0 + RoundEven(sk), top, x0 + RoundEven(f_.Mm(3) + sk), top + f_.Mm(3));
+                    box = {x0 + RoundEven(sk), top, x0 + RoundEven(f_.Mm(3) + sk), top + f_.Mm(3)};
                     labelX = x0 + RoundEven(f_.Mm(5) + sk);
                     labelY = top - f_.Mm(1);
                     break;
                 case Style::Ryodoraku:
-                    c.Rectangle(x0 + RoundEven(sk) - f_.Mm(3), top + f_.Mm(1) / 2,
-                                x0 + RoundEven(f_.Mm(3) + sk), top + f_.Mm(2));
+                    box = {x0 + RoundEven(sk) - f_.Mm(3), top + f_.Mm(1) / 2, x0 + RoundEven(f_.Mm(3) + sk),
+                           top + f_.Mm(2)};
                     labelX = x0 + RoundEven(f_.Mm(5) + sk);
                     labelY = top - f_.Mm(1);
                     break;
                 }
-                f_.NoBrush();
-                f_.TextAt(labelX, labelY, kBlack, labels[i]);
             } else {
-                int k = screenSlots[i];
-                double sk = Ws / 24 * k;
+                const double sk = Ws / 24 * screenSlots[i];
                 switch (style_) {
                 case Style::Bar:
-                    c.Rectangle(x0 + RoundEven(sk) + 2, 0, x0 + RoundEven(sk + 25), 20);
+                    box = {x0 + RoundEven(sk) + 2, 0, x0 + RoundEven(sk + 25), 20};
                     break;
                 case Style::Slope:
-                    c.Rectangle(x0 + RoundEven(sk) + 10, 5, x0 + RoundEven(sk + 23), 17);
+                    box = {x0 + RoundEven(sk) + 10, 5, x0 + RoundEven(sk + 23), 17};
                     break;
                 case Style::Ryodoraku:
-                    c.Rectangle(x0 + RoundEven(sk) + 7, 7, x0 + RoundEven(sk + 25), 15);
+                    box = {x0 + RoundEven(sk) + 7, 7, x0 + RoundEven(sk + 25), 15};
                     break;
                 }
-                f_.NoBrush();
-                f_.TextAt(x0 + RoundEven(sk + 32), 4, kBlue, labels[i]);
+                labelX = x0 + RoundEven(sk + 32);
+                labelY = 4;
             }
+            if (!f_.Paper()) { // on paper the legend lies above the plot
+                const int pad = 2;
+                f_.SetPen(kWhite, 1, PenStyle::None);
+                f_.SetBrushExact(kWhite);
+                c.Rectangle(box[0] - pad, std::min(box[1], labelY) - pad,
+                            labelX + c.TextWidth(labels[i]) + pad,
+                            std::max(box[3], labelY + c.TextHeight(labels[i])) + pad);
+            }
+            f_.SetPen(kBlack, f_.Paper() ? f_.Mm(1) / 6 : 1);
+            GradeBrush(i);
+            c.Rectangle(box[0], box[1], box[2], box[3]);
+            f_.NoBrush();
+            f_.TextAt(labelX, labelY, f_.Paper() ? kBlack : kBlue, labels[i]);
         }
     }
 
+    // The Ryodoraku chart. Below its plot lies a strip for the column labels (screen 50 pixels,
+    // paper 8 mm of the 90 mm box), so that low values never cover the meridian names.
     void DrawRyodoraku() {
         Canvas& c = f_.c;
-        const int x0 = p_.x0, y0 = p_.y0, W = p_.W, H = p_.H;
+        const int x0 = p_.x0, y0 = p_.y0, W = p_.W, H = p_.H, bottom = y0 + H + p_.strip;
         const double Ws = p_.Ws, Hs = p_.Hs;
         const bool paper = f_.Paper();
         // 1. axis
         f_.SetPen(kBlack, f_.Len(3, 0.3));
-        f_.LineSeg(x0, y0, x0, y0 + H + (paper ? 0 : 50));
+        f_.LineSeg(x0, y0, x0, bottom);
         // 2. mean line and its value
         int ym = y0 + RoundEven(H - Hs / 150 * r_.BodyEnergy);
         if (paper)
@@ -309,21 +327,18 @@ private:
         f_.LineSeg(x0, ym, x0 + W, ym);
         f_.NoBrush();
         c.font.bold = true;
-        std::string mean = Format("%3.1f", r_.BodyEnergy);
-        if (paper)
-            f_.TextAt(x0 - f_.Mm(13), ym - f_.Mm(2), kRed, mean);
-        else
-            f_.TextAt(8, ym - 6, kRed, mean);
+        const std::string mean = Format("%3.1f", r_.BodyEnergy);
+        const Point meanAt = paper ? Point{x0 - f_.Mm(13), ym - f_.Mm(2)} : Point{8, ym - 6};
+        const TextBox meanBox = BoxOf(meanAt, mean);
+        f_.TextAt(meanAt.x, meanAt.y, kRed, mean);
         c.font.bold = false;
         // 3. vertical lines
+        const int boxTop = paper ? y0 + (H + p_.strip) / 17 : 0;
         for (int i = 1; i <= 24; ++i) {
             int x = x0 + RoundEven(Ws / 24 * i);
             if (i % 2 == 1) {
                 f_.SetPen(kGrey, f_.Len(1, 0.1), PenStyle::Dotted);
-                if (paper)
-                    f_.LineSeg(x, y0 + H / 17, x, y0 + H - f_.Mm(7));
-                else
-                    f_.LineSeg(x, H / 12, x, H);
+                f_.LineSeg(x, paper ? boxTop : H / 12, x, y0 + H);
                 continue;
             }
             if (i == 12)
@@ -332,27 +347,25 @@ private:
                 f_.SetPen(kBlue, f_.Mm(0.1));
             else
                 f_.SetPen(kBlue, 1, PenStyle::Dotted);
-            if (paper)
-                f_.LineSeg(x, y0 + H / 17 - f_.Mm(2), x, y0 + H);
-            else
-                f_.LineSeg(x, H / 16, x, H + 50);
+            f_.LineSeg(x, paper ? boxTop - f_.Mm(2) : H / 16, x, bottom);
         }
-        // 4. y scale
+        // 4. y scale; a label the mean's value would overprint is left out
         f_.SetPen(kBlack, f_.Len(1, 0.1));
         for (int i = 0; i <= 15; ++i) {
             int y = y0 + H - RoundEven(Hs / 15 * i);
             f_.LineSeg(x0, y, x0 + W / 80, y);
-            std::string label = Format("%3d", i * 10);
-            if (paper)
-                f_.TextAt(x0 - f_.Mm(10), y - f_.Mm(2), kNavy, label);
-            else
-                f_.TextAt(12, y - 6, kNavy, label);
+            const std::string label = Format("%3d", i * 10);
+            // On screen the top label is held inside the box.
+            const Point at = paper ? Point{x0 - f_.Mm(10), y - f_.Mm(2)} : Point{12, std::max(0, y - 6)};
+            if (!Overlap(BoxOf(at, label), meanBox))
+                f_.TextAt(at.x, at.y, kNavy, label);
         }
-        // 5-6. labels
-        DrawColumnLabels(paper ? y0 + H - f_.Mm(7) : H + 4, paper ? y0 + H - f_.Mm(3) : H + 20,
-                         paper ? y0 + H + f_.Mm(2) : H + 35);
-        // 7. legend, then band lines
-        DrawLegend();
+        // 5-6. labels, in the strip
+        if (paper)
+            DrawColumnLabels(bottom - f_.Mm(7), bottom - f_.Mm(3), bottom + f_.Mm(2));
+        else
+            DrawColumnLabels(H + 4, H + 20, H + 35);
+        // 7. band lines, inside the plot only
         struct Band {
             Rgb colour;
             double value;
@@ -362,9 +375,11 @@ private:
                                {kOlive, r_.BodyEnergy + r_.UpBand1},
                                {kOlive, r_.BodyEnergy - r_.DownBand1}};
         for (const Band& b : bands) {
+            int y = RoundEven(H - b.value * Hs / 150);
+            if (y < 0 || y > H)
+                continue;
             f_.SetPen(b.colour, paper ? f_.Mm(1) / 6 : 1, PenStyle::Dotted);
-            int y = y0 + RoundEven(H - b.value * Hs / 150);
-            f_.LineSeg(x0, y, x0 + W, y);
+            f_.LineSeg(x0, y0 + y, x0 + W, y0 + y);
         }
         // 8. points
         int outline = paper ? f_.Mm(1) / 6 : 1;
@@ -375,13 +390,24 @@ private:
                 y = 5;
             PointBox(s, y0 + y, p, outline);
         }
-        // 9. side markers
+        // 9. side markers, then the legend over anything that reaches under it
         DrawSideMarkers(true);
+        DrawLegend();
     }
-};
 
-Plot MakePlot(int x0, int y0, int W, int H) {
-    return Plot{x0, y0, W, H, static_cast<double>(W), static_cast<double>(H), H / 2};
+    struct TextBox {
+        int l, t, r, b;
+    };
+    TextBox BoxOf(Point at, const std::string& text) {
+        return {at.x, at.y, at.x + f_.c.TextWidth(text), at.y + f_.c.TextHeight(text)};
+    }
+    static bool Overlap(const TextBox& a, const TextBox& b) {
+        return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
+    }
+}; // namespace
+
+Plot MakePlot(int x0, int y0, int W, int H, int strip = 0) {
+    return Plot{x0, y0, W, H, static_cast<double>(W), static_cast<double>(H), H / 2, strip};
 }
 
 Style StyleOf(ChartKind kind) {
@@ -393,14 +419,16 @@ Style StyleOf(ChartKind kind) {
 void DrawMeridianChartScreen(ChartKind kind, Canvas& canvas, const ChartInput& in) {
     ChartFrame f(canvas);
     Style style = StyleOf(kind);
-    int H = canvas.Height() - (style == Style::Ryodoraku ? 50 : 0);
-    MeridianChart(f, in, style, MakePlot(50, 0, canvas.Width() - 50, H)).Draw();
+    const int strip = style == Style::Ryodoraku ? 50 : 0;
+    MeridianChart(f, in, style, MakePlot(50, 0, canvas.Width() - 50, canvas.Height() - strip, strip)).Draw();
 }
 
 void PrintMeridianChart(ChartKind kind, PrintLayout& layout, const ChartInput& in) {
     int y0 = BeginPaperChart(layout, ChartPaperTitle(kind));
     ChartFrame f(layout, y0);
-    MeridianChart(f, in, StyleOf(kind), MakePlot(f.Mm(30), y0, f.Mm(150), f.Mm(90))).Draw();
+    const Style style = StyleOf(kind);
+    const int strip = style == Style::Ryodoraku ? f.Mm(8) : 0;
+    MeridianChart(f, in, style, MakePlot(f.Mm(30), y0, f.Mm(150), f.Mm(90) - strip, strip)).Draw();
     EndPaperChart(layout);
 }
 

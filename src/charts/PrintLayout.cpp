@@ -101,6 +101,11 @@ void PrintLayout::AdvanceLine() {
         NewPage();
 }
 
+void PrintLayout::KeepLinesTogether(int lines) {
+    if (lines > 1 && CursorY + (lines - 1) * LineHeight > PageHeight() - MmToDots(20))
+        NewPage();
+}
+
 void PrintLayout::PrintTextLine(const std::string& text) {
     if (!PrintAborted())
         canvas().Text(MmToDots(20), CursorY, text);

@@ -71,6 +71,9 @@ public:
 
     void ReserveChartSpace();
     void AdvanceLine();
+    // Starts a new page unless `lines` lines from the cursor on all fit above the bottom margin
+    // of AdvanceLine: a heading is kept with the first line of what it heads.
+    void KeepLinesTogether(int lines);
     void PrintTextLine(const std::string& text);
     bool PrintAborted();
     void Abort();

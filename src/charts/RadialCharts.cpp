@@ -2,6 +2,7 @@
 #include "charts/ChartFrame.h"
 #include "charts/ChartsInternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -23,6 +24,11 @@ Ellipse MakeEllipse(double L, double R, double T, double B) {
     e.cx = RoundEven(L + e.Rx);
     e.cy = RoundEven(T + e.Ry);
     return e;
+}
+
+// Screen labels around the ellipse keep inside the chart box (the top one would touch its edge).
+int LabelTop(const ChartFrame& f, int y) {
+    return f.Paper() ? y : std::max(y, 2);
 }
 
 void DrawEllipseRadii(Canvas& c, const Ellipse& e, double rx, double ry) {
@@ -87,17 +93,17 @@ void DrawEci(ChartFrame& f, const ChartInput& in) {
         double tw = c.TextWidth(name);
         int nx = k <= 6 ? RoundEven(e.cx - (factor * e.Rx - tw / 2) * std::cos(tm))
                         : RoundEven(e.cx - (tw / 2 + factor * e.Rx) * std::cos(tm));
-        f.TextAt(nx, RoundEven(e.cy - std::sin(tm) * factor * e.Ry) - lift, kBlack, name);
+        f.TextAt(nx, LabelTop(f, RoundEven(e.cy - std::sin(tm) * factor * e.Ry) - lift), kBlack, name);
         std::string value = Format("%3.1f", s);
-        f.TextAt(RoundEven(e.cx - (std::cos(tm) * e.Rx / 2 + c.TextWidth(value) / 2.0)),
-                 RoundEven(e.cy - std::sin(tm) * e.Ry / 2) - lift, kBlack, value);
+        f.GroundedText(RoundEven(e.cx - (std::cos(tm) * e.Rx / 2 + c.TextWidth(value) / 2.0)),
+                       RoundEven(e.cy - std::sin(tm) * e.Ry / 2) - lift, kBlack, value);
     }
     // 2. outer ellipse and inner disc
     f.SetPen(kGrey, f.Len(3, 0.4));
     f.NoBrush();
     c.Ellipse(RoundEven(e.L), RoundEven(e.T), RoundEven(e.R), RoundEven(e.B));
     f.SetPen(paper ? kSilver : kSectorEdge, 1);
-    f.SetBrush(kDiscFill);
+    f.SetBrushExact(f.GroundCol(kDiscFill));
     DrawEllipseRadii(c, e, 3 * e.Rx / 14, 3 * e.Ry / 14);
     f.NoBrush();
     // 3. overall balance and its caption
@@ -222,10 +228,10 @@ void DrawFiveElements(ChartFrame& f, const ChartInput& in) {
             lx = RoundEven(e.cx - (tw + factor * e.Rx) * std::cos(th));
         else
             lx = RoundEven(e.cx - std::cos(th) * factor * e.Rx);
-        f.TextAt(lx, RoundEven(e.cy - std::sin(th) * factor * e.Ry) - lift, kBlue, label);
+        f.TextAt(lx, LabelTop(f, RoundEven(e.cy - std::sin(th) * factor * e.Ry) - lift), kBlue, label);
         std::string value = Format("%3.1f", v);
-        f.TextAt(RoundEven(e.cx - (std::cos(th) * e.Rx / 2 + c.TextWidth(value) / 2.0)),
-                 RoundEven(e.cy - std::sin(th) * e.Ry / 2), kBlack, value);
+        f.GroundedText(RoundEven(e.cx - (std::cos(th) * e.Rx / 2 + c.TextWidth(value) / 2.0)),
+                       RoundEven(e.cy - std::sin(th) * e.Ry / 2), kBlack, value);
     }
     // 3. rings
     f.SetPen(kRed, f.Len(1, 0.2), PenStyle::Dotted);
@@ -234,7 +240,7 @@ void DrawFiveElements(ChartFrame& f, const ChartInput& in) {
     f.SetPen(kGrey, f.Len(3, 0.4));
     c.Ellipse(RoundEven(e.L), RoundEven(e.T), RoundEven(e.R), RoundEven(e.B));
     f.SetPen(paper ? kSilver : kSectorEdge, 1);
-    f.SetBrush(kDiscFill);
+    f.SetBrushExact(f.GroundCol(kDiscFill));
     DrawEllipseRadii(c, e, e.Rx / 3, e.Ry / 3);
     // 4. cycle arrows
     auto arrow = [&](double phiDeg, const double(*pts)[2]) {
@@ -248,8 +254,12 @@ void DrawFiveElements(ChartFrame& f, const ChartInput& in) {
         c.Polygon(poly);
     };
     auto d = [&](double px, double mm) { return paper ? static_cast<double>(f.Mm(mm)) : px; };
-    f.SetPen(kSilver, 1);
-    f.SetBrush(Rgb{0xFF, 0xE8, 0xE8});
+    // On a monochrome page the light arrows keep their own light ground and a visible outline.
+    if (f.Mono())
+        f.SetPen(kSilver, f.Mm(0.1));
+    else
+        f.SetPen(kSilver, 1);
+    f.SetBrushExact(f.GroundCol(Rgb{0xFF, 0xE8, 0xE8}));
     {
         double r1 = e.Rx / 3;
         const double pts[7][2] = {{r1 - d(20, 3.3), -d(25, 4.1)}, {r1 - d(34, 5.6), -d(35, 5.8)},
@@ -344,15 +354,37 @@ void PrintIndexBlock(PrintLayout& layout, const ChartInput& in) {
         {"自律神經平衡度:", formula("高", r.GroupMax, " / 低", r.GroupMin), "(1.0-1.5)",
          Format("%5.2f", Ratio(r.GroupMax, r.GroupMin))},
     };
+    // The columns are fixed; a column whose texts are wider than it (the ranges at the normal font
+    // size, a formula of large values) is drawn a little smaller, all its rows alike, so that each
+    // text ends before the next column.
+    const int gap = f.Mm(0.6);
+    struct Column {
+        int x, limit;
+        int size;
+    };
+    Column formulaCol{f.Mm(42), f.Mm(79) - gap, c.font.size}, valueCol{f.Mm(79), f.Mm(89) - gap, c.font.size},
+        rangeCol{f.Mm(89), f.Mm(109) - gap, c.font.size};
+    for (const Row& row : rows) {
+        formulaCol.size =
+            std::min(formulaCol.size, f.FittingSize(row.formula, formulaCol.limit - formulaCol.x));
+        valueCol.size = std::min(valueCol.size, f.FittingSize(row.value, valueCol.limit - valueCol.x));
+        rangeCol.size = std::min(rangeCol.size, f.FittingSize(row.range, rangeCol.limit - rangeCol.x));
+    }
+    auto draw = [&](const Column& col, int y, Rgb colour, const std::string& text) {
+        const int size = c.font.size;
+        c.font.size = col.size;
+        f.FitText(col.x, y, col.limit, colour, text);
+        c.font.size = size;
+    };
     for (int i = 0; i < 5; ++i) {
         const Row& row = rows[i];
         int y = layout.CursorY;
         f.TextRight(f.Mm(40), y, kBlack, row.label);
         if (!row.formula.empty())
-            f.TextAt(f.Mm(42), y, kBlue, row.formula);
-        f.TextAt(f.Mm(89), y, kBlue, row.range);
-        f.TextAt(f.Mm(79), y, IndexGradeColour(r.IndexGrade[i + 1]), row.value);
-        f.TextAt(f.Mm(109), y, kBlack, r.IndexText[i + 1]);
+            draw(formulaCol, y, kBlue, row.formula);
+        draw(rangeCol, y, kBlue, row.range);
+        draw(valueCol, y, IndexGradeColour(r.IndexGrade[i + 1]), row.value);
+        f.FitText(f.Mm(109), y, layout.RightEdge, kBlack, r.IndexText[i + 1]);
         layout.AdvanceLine();
     }
 }

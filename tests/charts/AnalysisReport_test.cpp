@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace oruk {
 namespace {
@@ -37,10 +38,9 @@ std::string PdfText(const std::string& path, int first = 0, int last = 0) {
     return Run("pdftotext", args);
 }
 
-// Extracted PDF text compares without blanks (the layout squeezes them) and in compatibility
-// form (CJK fonts map some characters to radical forms on extraction).
+// Extracted PDF text compares without blanks (the layout squeezes them).
 std::string Squeezed(const std::string& text) {
-    QString s = QString::fromStdString(text).normalized(QString::NormalizationForm_KC);
+    QString s = QString::fromStdString(text);
     s.remove(QRegularExpression("\\s"));
     return s.toStdString();
 }
@@ -353,6 +353,117 @@ TEST(ReportOptionsString, PositionsAndShortStrings) {
     EXPECT_TRUE(IsValidOptionString("011100000000000000000000000000100000201111"));
     EXPECT_FALSE(IsValidOptionString("0111"));
     EXPECT_FALSE(IsValidOptionString("01110000000000000000000000000010000020111x"));
+}
+
+// The text sections alone, detailed, with every paragraph of the notes headed in brackets.
+ReportFixture TextSections() {
+    ReportFixture fx;
+    fx.in.options = ReportOptions::Parse("000000000000000000000000000000100000200000");
+    auto& o = fx.in.options;
+    o.detailed = o.findings = o.treatmentRecord = o.prescriptions = o.diet = o.expertPrograms = true;
+    o.ryodorakuFindings = o.singleCompound = true;
+    auto& t9 = fx.in.texts[9];
+    t9.DtML[1] = "【腎經虛證】腎經虛證說明\n腎經虛證第二行";
+    t9.DtML[3] = "【經絡配穴】腎經配穴建議\n以補法為主";
+    t9.DtML[4] = "【腎經虛證食療】腎經虛證食療\n宜溫和平補";
+    return fx;
+}
+
+TEST(AnalysisReport, HeadingsAndItemLinesStayWithWhatTheyHead) {
+    ReportFixture fx = TextSections();
+    const std::set<std::string> headings = {"經絡能量辨證  **本資料僅供學術研究參考**", "症狀描述與處置",
+                                            "醫方建議  **本資料僅供學術研究參考**", "養生食療建議",
+                                            "專家療程建議"};
+    // Page heights a line apart cover every place where the page's foot can fall.
+    for (int height = 2400; height < 2400 + 124; height += 3) {
+        RecordingPrintDevice dev(600, 4960, height);
+        ASSERT_TRUE(PrintAnalysisReport(dev, fx.in));
+        struct Line {
+            int page;
+            std::string text;
+            Rgb colour;
+        };
+        std::vector<Line> lines;
+        int page = 1;
+        for (const Op& op : dev.Recording().Ops()) {
+            if (op.kind == Kind::NewPage)
+                ++page;
+            else if (op.kind == Kind::Text && op.v[1] > 40 && op.text != PageNumberText(page))
+                lines.push_back({page, op.text, op.font.colour});
+        }
+        ASSERT_GT(page, 3) << height;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            const Line& l = lines[i];
+            const bool heads = headings.count(l.text) || l.text.rfind("[ ", 0) == 0 ||
+                               (l.colour == Rgb{0xFF, 0, 0} && l.text.rfind("【", 0) == 0);
+            if (heads) {
+                EXPECT_EQ(lines[i + 1].page, l.page) << "page height " << height << ": \"" << l.text
+                                                     << "\" left at the foot of page " << l.page;
+            }
+        }
+    }
+}
+
+TEST(AnalysisReport, NoteBoxesPrintAsTheirDataMean) {
+    ReportFixture fx = TextSections();
+    fx.in.options.prescriptions = fx.in.options.diet = fx.in.options.expertPrograms = false;
+    fx.in.texts[13].DtML[1] = "【能量偏低】能量偏低的說明第一行\n能量偏低的說明第二行";
+    fx.in.texts[14].DtMH[1] = "精神壓力偏高注意事項"; // a note of one line
+    fx.in.result.IndexGrade[1] = -1;
+    fx.in.result.IndexGrade[2] = 1;
+    RecordingPrintDevice dev(600);
+    ASSERT_TRUE(PrintAnalysisReport(dev, fx.in));
+    auto& rec = dev.Recording();
+    const int L = rec.TextHeight("X") + PrintLayout(dev).MmToDots(1);
+    const Rgb red{0xFF, 0, 0}, black{0, 0, 0};
+    // the bracketed heading alone in red, its sentence whole in black two lines lower
+    auto heading = rec.Texts("【能量偏低】");
+    auto first = rec.Texts("能量偏低的說明第一行"), second = rec.Texts("能量偏低的說明第二行");
+    ASSERT_EQ(heading.size(), 1u);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(heading[0].font.colour, red);
+    EXPECT_EQ(first[0].font.colour, black);
+    EXPECT_EQ(first[0].v[1], heading[0].v[1] + 2 * L);
+    EXPECT_EQ(second[0].v[1], heading[0].v[1] + 3 * L);
+    // a one-line note: its red line, the blank line, and the second blank line before the next item
+    auto note = rec.Texts("精神壓力偏高注意事項");
+    auto next = rec.Texts("[ 3 ]【腎經異常辨證】");
+    ASSERT_EQ(note.size(), 1u);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(note[0].font.colour, red);
+    EXPECT_EQ(next[0].v[1], note[0].v[1] + 3 * L);
+    // a paragraph that is a bracket alone stays as it is
+    fx.in.result.IndexGrade[1] = -3;
+    RecordingPrintDevice low(600);
+    ASSERT_TRUE(PrintAnalysisReport(low, fx.in));
+    EXPECT_EQ(low.Recording().Texts(kLowEnergyWarning).size(), 1u);
+}
+
+TEST(AnalysisReport, LongSubjectDataEndBeforeTheNextField) {
+    ReportFixture fx;
+    fx.in.options = ReportOptions::Parse("000000000000000000000000000000100000200101");
+    fx.in.subject.Name = "歐陽上官司馬諸葛東方皇甫尉遲公孫長孫慕容";
+    fx.in.subject.Addr = "台北市中正區重慶南路一段一百二十二號之三十五樓之一（總統府對面的那一棟大樓）";
+    RecordingPrintDevice dev(600);
+    ASSERT_TRUE(PrintAnalysisReport(dev, fx.in));
+    RecordingCanvas& rec = dev.Recording();
+    PrintLayout probe(dev);
+    const struct {
+        const char* prefix;
+        double nextMm;
+    } fields[] = {{"姓名:  ", 115}, {"地址:  ", 115}, {"生日:  ", 0}};
+    for (const auto& f : fields) {
+        const Op* op = rec.FindText(f.prefix);
+        ASSERT_NE(op, nullptr) << f.prefix;
+        rec.font = op->font;
+        const int end = op->v[0] + rec.TextWidth(op->text);
+        EXPECT_LE(end, f.nextMm > 0 ? probe.MmToDots(f.nextMm) - probe.MmToDots(1) : probe.RightEdge)
+            << f.prefix;
+    }
+    EXPECT_LT(rec.FindText("姓名:  ")->font.size, 10); // drawn smaller
+    const std::string address = rec.FindText("地址:  ")->text;
+    EXPECT_EQ(address.substr(address.size() - std::string("…").size()), "…"); // and cut short
 }
 
 } // namespace

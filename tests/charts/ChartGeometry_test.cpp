@@ -5,9 +5,12 @@
 #include "charts/RecordingPrintDevice.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace oruk {
 namespace {
@@ -462,6 +465,247 @@ TEST(PaperCharts, IndexBlockRangesBySex) {
     ASSERT_EQ(value.size(), 1u);
     EXPECT_EQ(value[0].font.colour, (Rgb{0xFB, 0xD6, 0x04})); // grade -1
     EXPECT_EQ(rec.Texts("陰  40.0 / 陽  42.0 =").size(), 1u);
+    // the ranges' column: too narrow for them at the report size, so all five a little smaller,
+    // each ending before the index texts at 109 mm
+    std::set<int> sizes;
+    for (const char* range : {"(28 - 61)", "(0.78-1.09)", "(0.88-1.14)", "(0.82-1.24)", "(1.0-1.5)"}) {
+        auto t = rec.Texts(range);
+        ASSERT_EQ(t.size(), 1u) << range;
+        sizes.insert(t[0].font.size);
+        rec.font = t[0].font;
+        EXPECT_LT(t[0].v[0] + rec.TextWidth(range), layout.MmToDots(109) - layout.MmToDots(0.5)) << range;
+        EXPECT_EQ(t[0].v[0], layout.MmToDots(89));
+    }
+    EXPECT_EQ(sizes.size(), 1u);
+    EXPECT_LT(*sizes.begin(), 10);
+}
+
+// One chart printed alone at 600 dpi from the top of a page: y0 = 10 mm + 3 lines = 608 dots,
+// x0 = 30 mm = 709 dots, the box 150 mm x 90 mm = 3543 x 2126 dots.
+RecordingCanvas PrintAlone(ChartKind kind, const ChartFixture& fx, bool colour = true) {
+    RecordingPrintDevice dev(600);
+    PrintLayout layout(dev);
+    EXPECT_TRUE(layout.StartJob("t", 10, colour, 0));
+    PrintChart(kind, layout, fx.input);
+    return dev.Recording();
+}
+
+bool HasOp(const RecordingCanvas& c, Kind kind, const std::vector<int>& v, const std::string& text) {
+    for (const Op& op : c.Ops())
+        if (op.kind == kind && op.v == v && (text.empty() || op.text == text))
+            return true;
+    return false;
+}
+
+TEST(PaperCharts, KeyCoordinatesOfEveryChart) {
+    const struct {
+        ChartKind chart;
+        Kind kind;
+        std::vector<int> v;
+        std::string text; // for a text
+        const char* what;
+    } cases[] = {
+        {ChartKind::Bar, Kind::Rectangle, {2776, 484, 2894, 578}, "", "first legend box, slot 14"},
+        {ChartKind::Slope, Kind::Line, {2480, 2734, 2480, 740}, "", "hand/foot divider up to y0 + H div 16"},
+        {ChartKind::Slope, Kind::Rectangle, {2776, 484, 2847, 555}, "", "first legend box"},
+        {ChartKind::Slope, Kind::Text, {2894, 460}, "正常", "first legend label"},
+        {ChartKind::Ryodoraku, Kind::Line, {709, 608, 709, 2734}, "", "axis through the label strip"},
+        {ChartKind::Ryodoraku, Kind::Line, {709, 2545, 753, 2545}, "", "0 µA tick 8 mm above the box bottom"},
+        {ChartKind::Ryodoraku, Kind::Text, {473, 2498}, "  0", "0 µA label"},
+        {ChartKind::Ryodoraku, Kind::Text, {473, 561}, "150", "150 µA label at y0 - 2 mm"},
+        {ChartKind::Ryodoraku, Kind::Text, {774, 2569}, "肺經", "first name at the box bottom - 7 mm"},
+        {ChartKind::Ryodoraku, Kind::Text, {816, 2663}, "金", "first element at the box bottom - 3 mm"},
+        {ChartKind::YinYang, Kind::Line, {1004, 714, 1004, 2522}, "", "first pair line"},
+        {ChartKind::YinYang, Kind::Text, {409, 766}, "+  40", "top scale label"},
+        {ChartKind::Eci, Kind::Ellipse, {506, 844, 2477, 2734}, "", "outer ellipse"},
+        {ChartKind::Eci, Kind::Line, {2721, 1600, 4347, 1600}, "", "score table's top rule"},
+        {ChartKind::Autonomic, Kind::Ellipse, {1260, 844, 3228, 2734}, "", "outer ellipse"},
+        {ChartKind::FiveElements, Kind::Ellipse, {1260, 844, 3228, 2734}, "", "outer ellipse"},
+        {ChartKind::EnergyBalance, Kind::Rectangle, {710, 609, 3542, 2467}, "", "border"},
+        {ChartKind::EnergyBalance, Kind::Line, {2126, 750, 2126, 2326}, "", "vertical axis"},
+        {ChartKind::EnergyBalance, Kind::Rectangle, {3614, 750, 3708, 2326}, "", "body energy column"},
+        {ChartKind::EnergyBalance, Kind::Text, {1939, 710}, "-上-", "up label left of the axis top"},
+    };
+    ChartFixture fx;
+    for (const auto& c : cases)
+        EXPECT_TRUE(HasOp(PrintAlone(c.chart, fx), c.kind, c.v, c.text))
+            << ChartName(c.chart) << ": " << c.what;
+}
+
+// Monochrome pages: the grade fills are three greys a reader tells apart, and text stays on a
+// light ground.
+TEST(PaperCharts, MonochromeGradesStayApartAndTextStaysOnLightGround) {
+    ChartFixture fx;
+    const int p1 = fx.tables.MeridianPointPair[1].first, p2 = fx.tables.MeridianPointPair[2].first;
+    fx.r.PointGrade[p1] = 2; // every grade among the marks
+    fx.r.PointGrade[p2] = -1;
+    for (ChartKind kind : {ChartKind::Bar, ChartKind::Slope, ChartKind::Ryodoraku}) {
+        const RecordingCanvas c = PrintAlone(kind, fx, false);
+        // the legend boxes run from light (normal) to dark (warning)
+        std::vector<Rgb> legend;
+        for (const char* label : {"正常", "注意", "警告"}) {
+            auto t = c.Texts(label);
+            ASSERT_EQ(t.size(), 1u);
+            for (const Op& op : c.Ops())
+                if (op.kind == Kind::Rectangle && op.pen.style != PenStyle::None && op.v[2] <= t[0].v[0] &&
+                    op.v[2] > t[0].v[0] - 300 && std::abs(op.v[1] - t[0].v[1]) < 60)
+                    legend.push_back(op.brush.colour);
+        }
+        ASSERT_EQ(legend.size(), 3u) << ChartName(kind);
+        EXPECT_GT(legend[0].r, legend[1].r + 40) << ChartName(kind);
+        EXPECT_GT(legend[1].r, legend[2].r + 40) << ChartName(kind);
+        // the side markers too: LU's caution and KI's warning
+        auto markers = c.Select(Kind::Polygon);
+        ASSERT_EQ(markers.size(), 2u) << ChartName(kind);
+        EXPECT_EQ(markers[0].brush.colour, legend[1]) << ChartName(kind);
+        EXPECT_EQ(markers[1].brush.colour, legend[2]) << ChartName(kind);
+        // each mark in the grey of its grade
+        const int boxHeight = 2 * 14; // point boxes: y +- 0.6 mm
+        auto marks = c.Select([&](const Op& op) {
+            return op.kind == Kind::Rectangle && op.brush.style == BrushStyle::Solid &&
+                   op.pen.style != PenStyle::None && op.v[1] > 608 &&
+                   (kind == ChartKind::Bar ? op.v[1] == 608 + 1063 : op.v[3] - op.v[1] == boxHeight);
+        });
+        ASSERT_EQ(marks.size(), 24u) << ChartName(kind);
+        for (int s = 1; s <= 24; ++s) {
+            const auto& pair = fx.tables.MeridianPointPair[(s + 1) / 2];
+            const int grade = fx.r.PointGrade[s % 2 ? pair.first : pair.second];
+            const int level = grade == 0 ? 0 : std::abs(grade) == 1 ? 1 : 2;
+            EXPECT_EQ(marks[s - 1].brush.colour, legend[level]) << ChartName(kind) << " slot " << s;
+        }
+    }
+    for (ChartKind kind : {ChartKind::Eci, ChartKind::Autonomic, ChartKind::FiveElements}) {
+        const RecordingCanvas c = PrintAlone(kind, fx, false);
+        // the centre disc is light, not the capped mid grey
+        auto discs = c.Select(
+            [](const Op& op) { return op.kind == Kind::Ellipse && op.brush.style == BrushStyle::Solid; });
+        ASSERT_FALSE(discs.empty()) << ChartName(kind);
+        EXPECT_GE(discs.back().brush.colour.r, 200) << ChartName(kind);
+        // every sector value is written on a white ground of its own
+        int grounded = 0, values = 0;
+        const auto& ops = c.Ops();
+        for (std::size_t i = 1; i < ops.size(); ++i) {
+            const Op& op = ops[i];
+            if (op.kind != Kind::Text || op.font.colour != Rgb{0, 0, 0} ||
+                op.text.find('.') == std::string::npos ||
+                !std::isdigit(static_cast<unsigned char>(op.text[0])))
+                continue;
+            ++values;
+            const Op& before = ops[i - 1];
+            grounded += before.kind == Kind::Rectangle && before.brush.colour == kWhite &&
+                        before.pen.style == PenStyle::None && before.v[0] < op.v[0] && before.v[1] == op.v[1];
+        }
+        EXPECT_GT(values, 5) << ChartName(kind);
+        EXPECT_EQ(grounded, values) << ChartName(kind);
+    }
+    // the five-element generating arrows keep a light fill and an outline thicker than a dot
+    const RecordingCanvas five = PrintAlone(ChartKind::FiveElements, fx, false);
+    auto arrows = five.Select(Kind::Polygon);
+    ASSERT_EQ(arrows.size(), 10u);
+    EXPECT_GE(arrows[0].brush.colour.r, 200);
+    EXPECT_GT(arrows[0].pen.width, 1);
+}
+
+TEST(PaperCharts, RyodorakuLabelsStayClearOfLowValues) {
+    ChartFixture fx;
+    for (int i = 1; i <= 24; ++i)
+        fx.r.Compensated[i] = 3 + (i % 7);
+    fx.SetBodyEnergy(6);
+    const RecordingCanvas c = PrintAlone(ChartKind::Ryodoraku, fx);
+    const int y0 = 608, plotBottom = y0 + 1937, boxBottom = y0 + 2126;
+    auto names = c.Texts("肺經");
+    ASSERT_EQ(names.size(), 1u);
+    // every point box ends above the names; no band line leaves the plot
+    for (const Op& op : c.Select([](const Op& op) {
+             return op.kind == Kind::Rectangle && op.brush.style == BrushStyle::Solid &&
+                    op.pen.style != PenStyle::None;
+         }))
+        if (op.v[1] > y0) {
+            EXPECT_LT(op.v[3], names[0].v[1]);
+        }
+    for (const Op& op :
+         c.Select([](const Op& op) { return op.kind == Kind::Line && op.pen.style == PenStyle::Dotted; }))
+        if (op.v[1] == op.v[3]) { // horizontal: the band lines
+            EXPECT_LE(op.v[1], plotBottom);
+        }
+    EXPECT_EQ(names[0].v[1],
+              boxBottom - PrintLayout(*std::make_unique<RecordingPrintDevice>(600)).MmToDots(7));
+}
+
+TEST(PaperCharts, RyodorakuScaleLabelUnderTheMeanValueIsLeftOut) {
+    ChartFixture fx; // body energy 40.7: its label covers " 40"
+    for (bool paper : {false, true}) {
+        RecordingCanvas c = paper ? PrintAlone(ChartKind::Ryodoraku, fx) : RecordingCanvas(965, 554);
+        if (!paper)
+            DrawScreenChart(ChartKind::Ryodoraku, c, fx.input);
+        EXPECT_EQ(c.Texts(" 40").size(), 0u) << paper;
+        EXPECT_EQ(c.Texts(" 30").size(), 1u) << paper;
+        EXPECT_EQ(c.Texts(" 50").size(), 1u) << paper;
+        EXPECT_EQ(c.Texts(Format("%3.1f", fx.r.BodyEnergy)).size(), 1u) << paper;
+    }
+}
+
+// Screen labels near the box's edges stay inside it.
+TEST(ScreenCharts, LabelsNearTheEdgesStayInsideTheBox) {
+    ChartFixture fx;
+    RecordingCanvas ryo(965, 554), five(965, 554), balance(965, 554);
+    DrawScreenChart(ChartKind::Ryodoraku, ryo, fx.input);
+    DrawScreenChart(ChartKind::FiveElements, five, fx.input);
+    DrawScreenChart(ChartKind::EnergyBalance, balance, fx.input);
+    auto top = ryo.Texts("150");
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].v[1], 0);
+    auto wood = five.Texts("木 - 肝經/膽經");
+    ASSERT_EQ(wood.size(), 1u);
+    EXPECT_GE(wood[0].v[1], 2);
+    // the labels under the yin/yang bar: 15 of them, bottom inside the box
+    int under = 0;
+    for (const Op& op : balance.Select(Kind::Text))
+        if (op.v[1] > 520 && op.text.size() == 3) {
+            ++under;
+            EXPECT_LE(op.v[1] + balance.TextHeight(op.text), 554) << op.text;
+        }
+    EXPECT_EQ(under, 15);
+}
+
+TEST(ScreenCharts, LegendStaysReadableOverBarsHeldAtTheTop) {
+    ChartFixture fx;
+    for (int p = 1; p <= 24; ++p) {
+        fx.r.Deviation[p] = fx.r.BodyEnergy * 2; // every bar and point held 5 pixels below the top
+        fx.r.Compensated[p] = 200;
+    }
+    for (ChartKind kind : {ChartKind::Bar, ChartKind::Slope, ChartKind::Ryodoraku}) {
+        RecordingCanvas c(965, 554);
+        DrawScreenChart(kind, c, fx.input);
+        const auto& ops = c.Ops();
+        auto isMark = [&](const Op& op) {
+            return op.kind == Kind::Rectangle && op.pen.style == PenStyle::Solid &&
+                   (kind == ChartKind::Bar ? op.v[1] == 277 : op.v[3] - op.v[1] == 10);
+        };
+        const auto lastMark = std::find_if(ops.rbegin(), ops.rend(), isMark);
+        ASSERT_NE(lastMark, ops.rend()) << ChartName(kind);
+        const auto marksEnd = lastMark.base();
+        for (const char* label : {"正常", "注意", "警告"}) {
+            auto it = std::find_if(marksEnd, ops.end(), [&](const Op& op) { return op.text == label; });
+            ASSERT_NE(it, ops.end()) << ChartName(kind) << " " << label << " drawn under the marks";
+            bool ground = false;
+            for (auto g = marksEnd; g != it; ++g)
+                ground |= g->kind == Kind::Rectangle && g->brush.colour == kWhite &&
+                          g->pen.style == PenStyle::None && g->v[0] <= it->v[0] &&
+                          g->v[2] >= it->v[0] + c.TextWidth(label) && g->v[1] <= it->v[1] &&
+                          g->v[3] >= it->v[1] + c.TextHeight(label);
+            EXPECT_TRUE(ground) << ChartName(kind) << " " << label;
+        }
+    }
+}
+
+TEST(PaperCharts, AutonomicSummaryKeepsTheSmallerFontOfItsAverage) {
+    ChartFixture fx;
+    const RecordingCanvas c = PrintAlone(ChartKind::Autonomic, fx);
+    const int avgSize = c.FindText("Avg: ")->font.size;
+    EXPECT_EQ(avgSize, 8);
+    for (const char* prefix : {"平均: ", "最高: ", "最低: ", "比值: "})
+        EXPECT_EQ(c.FindText(prefix)->font.size, avgSize) << prefix;
 }
 
 } // namespace

@@ -8,6 +8,7 @@ namespace oruk {
 PrinterPrintDevice::PrinterPrintDevice(QPrinter& printer) : printer_(printer) {
     canvas_ =
         std::make_unique<PainterCanvas>(painter_, printer_.width(), printer_.height(), printer_.resolution());
+    canvas_->SetPaperFonts(true);
 }
 
 PrinterPrintDevice::~PrinterPrintDevice() {
@@ -23,6 +24,7 @@ bool PrinterPrintDevice::Begin(const std::string& title) {
     }
     canvas_ =
         std::make_unique<PainterCanvas>(painter_, printer_.width(), printer_.height(), printer_.resolution());
+    canvas_->SetPaperFonts(true);
     return true;
 }
 

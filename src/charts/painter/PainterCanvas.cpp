@@ -1,5 +1,7 @@
 #include "charts/painter/PainterCanvas.h"
 
+#include "charts/painter/PaperFonts.h"
+
 #include <QBitmap>
 #include <QImageReader>
 #include <QPolygon>
@@ -11,15 +13,24 @@ namespace oruk {
 
 QStringList FontFamiliesFor(const std::string& name) {
     if (name == "Times New Roman")
-        return {"DejaVu Serif", "Noto Serif CJK TC", "Noto Sans CJK TC"};
+        return {"DejaVu Serif", "Noto Serif CJK TC", kScreenCjkFamily};
     if (name == "Tahoma" || name.empty())
-        return {"DejaVu Sans", "Noto Sans CJK TC"};
-    return {QString::fromStdString(name), "DejaVu Sans", "Noto Sans CJK TC"};
+        return {"DejaVu Sans", kScreenCjkFamily};
+    return {QString::fromStdString(name), "DejaVu Sans", kScreenCjkFamily};
 }
 
-QFont MakeQFont(const Font& font) {
+QStringList PaperFontFamiliesFor(const std::string& name, bool bold) {
+    QStringList families = FontFamiliesFor(name);
+    const QString copy = PaperCjkFamily(bold);
+    const qsizetype cjk = families.indexOf(QString::fromLatin1(kScreenCjkFamily));
+    if (!copy.isEmpty() && cjk >= 0)
+        families.insert(cjk, copy);
+    return families;
+}
+
+QFont MakeQFont(const Font& font, bool paper) {
     QFont f;
-    f.setFamilies(FontFamiliesFor(font.name));
+    f.setFamilies(paper ? PaperFontFamiliesFor(font.name, font.bold) : FontFamiliesFor(font.name));
     f.setPointSize(font.size > 0 ? font.size : 1);
     f.setBold(font.bold);
     return f;
@@ -82,7 +93,7 @@ void PainterCanvas::ApplyBrush() {
 }
 
 void PainterCanvas::ApplyFont() {
-    p_.setFont(MakeQFont(font));
+    p_.setFont(MakeQFont(font, paperFonts_));
 }
 
 void PainterCanvas::Line(int x1, int y1, int x2, int y2) {

@@ -13,9 +13,11 @@ namespace oruk {
 
 // The families a font name of the charts maps to: the Windows faces the charts were designed with
 // are not on Linux, so each maps to an installed face plus a CJK face covering Traditional Chinese.
-// Screen and paper use the same mapping.
+// Screen and paper use the same faces; paper puts the copy of the CJK face whose PDF text is the
+// printed text (PaperFonts.h) in front of the CJK face.
 QStringList FontFamiliesFor(const std::string& name);
-QFont MakeQFont(const Font& font);
+QStringList PaperFontFamiliesFor(const std::string& name, bool bold);
+QFont MakeQFont(const Font& font, bool paper = false);
 
 // The drawing canvas over a QPainter: a widget, an image, an SVG file, a PDF file or a printer.
 class PainterCanvas : public Canvas {
@@ -40,6 +42,8 @@ public:
 
     // Sets the painter's hints; called again once a painter that was not yet active has begun.
     void Activate();
+    // Printed pages (PDF files, printers) draw their texts with the paper faces.
+    void SetPaperFonts(bool paper) { paperFonts_ = paper; }
 
     void SetSize(int width, int height) {
         width_ = width;
@@ -54,6 +58,7 @@ private:
 
     QPainter& p_;
     int width_, height_, dpi_;
+    bool paperFonts_ = false;
     std::map<std::string, QImage> pictures_;
 };
 

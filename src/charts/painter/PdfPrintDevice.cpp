@@ -6,11 +6,13 @@
 
 namespace oruk {
 
-PdfPrintDevice::PdfPrintDevice(const std::string& path, int dpi) : path_(path), dpi_(dpi) {
-    // A4 in dots, as the writer lays it out.
-    width_ = static_cast<int>(std::lround(210.0 / 25.4 * dpi));
-    height_ = static_cast<int>(std::lround(297.0 / 25.4 * dpi));
+PdfPrintDevice::PdfPrintDevice(const std::string& path, int dpi, double marginMm)
+    : path_(path), dpi_(dpi), marginMm_(marginMm > 0 ? marginMm : 0) {
+    // The printable area of A4 in dots, as the writer lays it out.
+    width_ = static_cast<int>(std::lround((210.0 - 2 * marginMm_) / 25.4 * dpi));
+    height_ = static_cast<int>(std::lround((297.0 - 2 * marginMm_) / 25.4 * dpi));
     canvas_ = std::make_unique<PainterCanvas>(painter_, width_, height_, dpi);
+    canvas_->SetPaperFonts(true);
 }
 
 PdfPrintDevice::~PdfPrintDevice() {
@@ -31,8 +33,9 @@ bool PdfPrintDevice::Begin(const std::string& title) {
     writer_->setTitle(QString::fromStdString(title));
     writer_->setCreator("ORUK");
     writer_->setResolution(dpi_);
-    writer_->setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                       QMarginsF(marginMm_, marginMm_, marginMm_, marginMm_),
+                                       QPageLayout::Millimeter));
     if (!painter_.begin(writer_.get())) {
         error_ = "cannot start the PDF output";
         file_->cancelWriting();

@@ -13,9 +13,15 @@ namespace oruk {
 
 // Pages into a PDF file, A4 portrait at the given resolution. The file is written under a temporary
 // name and appears only when the job ends normally; an aborted or failed job leaves no file.
+//
+// Like a printer, the file has a printable area inside the page: coordinates start at its top-left
+// corner, so that what the report places near the edges (the page number line, 40 dots from the
+// top) lands where a printer prints when the file is printed.
 class PdfPrintDevice : public PrintDevice {
 public:
-    explicit PdfPrintDevice(const std::string& path, int dpi = 600);
+    static constexpr double kPrintableMarginMm = 5;
+
+    explicit PdfPrintDevice(const std::string& path, int dpi = 600, double marginMm = kPrintableMarginMm);
     ~PdfPrintDevice() override;
 
     bool Begin(const std::string& title) override;
@@ -31,6 +37,7 @@ public:
 private:
     std::string path_;
     int dpi_;
+    double marginMm_;
     int width_, height_;
     std::unique_ptr<QSaveFile> file_;
     std::unique_ptr<QPdfWriter> writer_;

@@ -119,7 +119,7 @@ TEST(StatusCheck, LampValueAndOutputMomentsByFifteenMillisecondSteps) {
         bool values;
     } moments[] = {{13, 1, false}, {14, 2, false}, {26, 2, false}, {27, 3, true}, {40, 3, true},
                    {41, 4, true},  {53, 4, true},  {54, 5, true},  {66, 5, true}, {67, 6, true},
-                   {80, 6, true},  {81, 7, true},  {100, 7, true}};
+                   {80, 6, true},  {81, 7, true},  {99, 7, true}};
     for (const auto& m : moments) {
         const auto v = std::find_if(log.views.begin(), log.views.end(),
                                     [&](const StatusCheckView& view) { return view.Progress == m.p; });

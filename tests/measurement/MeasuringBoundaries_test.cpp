@@ -293,14 +293,14 @@ TEST(MeasuringBoundaries, CommandsAndSoundsOfOneMeasuredPoint) {
     b.run.Run(b.input);
     // Contact: one sample above the threshold and two more. Measuring: below 300 ms every
     // iteration takes a second sample for the trace's baseline. The first sample returns at 1 ms
-    // and beeps; the next 148 iterations take two samples each (up to 299 ms), then one sample per
-    // ms from 300 ms: 296 + 326 samples up to the beep at 625 ms, 624 up to each further step at
-    // 1250, 1875 and 2500 ms, the last of which completes the point.
+    // and beeps; its baseline sample and 148 more iterations of two samples take it to 299 ms,
+    // then one sample per ms from 300 ms: 1 + 296 + 326 samples up to the beep at 625 ms, 624 up
+    // to each further step at 1250, 1875 and 2500 ms, the last of which completes the point.
     const std::vector<std::string> expected = {
         "X0000",      "L0000", "I0000",      "K0001",                        // run start
         "F007F",      "C0000", "D0000 x3",                                   // waiting, contact
         "C007F",      "F0000",                                               // measuring
-        "D0000 x1",   "SB660", "D0000 x622", "SB660", "D0000 x624", "SB660", //
+        "D0000 x1",   "SB660", "D0000 x623", "SB660", "D0000 x624", "SB660", //
         "D0000 x624", "SB660", "D0000 x624", "SB660",                        // countdown
         "S6862",      "F00FF", "C0000",                                      // stored, green
         "D0000 x3",                                                          // released

@@ -1,5 +1,7 @@
 #include "programs/ProgramLibrary.h"
 
+#include "records/NumberKey.h"
+
 #include <QSqlRecord>
 #include <map>
 
@@ -154,7 +156,7 @@ std::vector<Program> ProgramLibrary::ProgramsInMatchOrder() {
 }
 
 std::optional<Program> ProgramLibrary::FindProgram(const std::string& proNo) {
-    auto rows = Read("ProNo = ?", {ToQ(Trim(proNo))}, "MKEY LIMIT 1");
+    auto rows = Read(QString(kProgramKeyColumn) + " = ?", {ToQ(FoldedNumber(proNo))}, "MKEY LIMIT 1");
     return rows.empty() ? std::nullopt : std::optional<Program>(rows.front());
 }
 
@@ -179,14 +181,15 @@ ProgramChangeResult ProgramLibrary::AddProgram(const Program& p) {
     DbTransaction tx(db_);
     if (const auto other = FindProgram(no))
         return {ProgramChange::Duplicate, Trim(other->ProName), 0};
-    QString cols = "ProNo, ProName, ProData, ProPict, ProScal, ProFN", marks = "?, ?, ?, ?, ?, ?";
+    QString cols = QString("ProNo, %1, ProName, ProData, ProPict, ProScal, ProFN").arg(kProgramKeyColumn),
+            marks = "?, ?, ?, ?, ?, ?, ?";
     for (const char* g : {"ProScrp", "ProPrg", "ProParm"})
         for (int k = 1; k <= 4; ++k) {
             cols += QString(", %1%2").arg(g).arg(k);
             marks += ", ?";
         }
     QSqlQuery q = db_.Exec("INSERT INTO MEPRO (" + cols + ") VALUES (" + marks + ")",
-                           QVariantList{ToQ(no)} + ProgramValues(p));
+                           QVariantList{ToQ(no), ToQ(FoldedNumber(no))} + ProgramValues(p));
     const int mkey = q.lastInsertId().toInt();
     tx.Commit();
     return {ProgramChange::Done, {}, mkey};
@@ -204,15 +207,24 @@ ProgramChangeResult ProgramLibrary::ChangeProgram(const Program& p) {
 }
 
 int ProgramLibrary::DeleteProgram(const std::string& proNo) {
-    const QString no = ToQ(Trim(proNo));
     DbTransaction tx(db_);
     // One program row goes (the one FindProgram gives); another program that an import brought
     // in with the same number stays.
-    const QVariant mkey = db_.Scalar("SELECT MKEY FROM MEPRO WHERE ProNo = ? ORDER BY MKEY LIMIT 1", {no});
-    if (!mkey.isValid())
+    const auto program = FindProgram(proNo);
+    if (!program)
         return 0;
-    const int conditions = db_.Exec("DELETE FROM MEPRDT WHERE ProNo = ?", {no}).numRowsAffected();
-    db_.Exec("DELETE FROM MEPRO WHERE MKEY = ?", {mkey});
+    // Its conditions under any form of the number go with it, as the matching links them.
+    const std::string key = FoldedNumber(program->ProNo);
+    std::vector<int> conditionKeys;
+    QSqlQuery all = db_.Exec("SELECT MKEY, ProNo FROM MEPRDT");
+    while (all.next())
+        if (FoldedNumber(ToStd(all.value(1))) == key)
+            conditionKeys.push_back(all.value(0).toInt());
+    all.finish();
+    for (int conditionKey : conditionKeys)
+        db_.Exec("DELETE FROM MEPRDT WHERE MKEY = ?", {conditionKey});
+    const int conditions = static_cast<int>(conditionKeys.size());
+    db_.Exec("DELETE FROM MEPRO WHERE MKEY = ?", {program->MKey});
     tx.Commit();
     return conditions + 1;
 }
@@ -289,20 +301,20 @@ std::optional<ProgramGroup> ProgramLibrary::FindGroup(std::optional<int> mkey) {
 
 std::vector<ProgramForMatching> ProgramLibrary::ForMatching() {
     std::vector<ProgramForMatching> out;
-    std::map<std::string, std::vector<std::size_t>> byNumber; // conditions join programs without letter case
+    std::map<std::string, std::vector<std::size_t>> byNumber; // conditions join programs by the folded number
     QSqlQuery q = db_.Exec("SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY ProNo, MKEY");
     while (q.next()) {
         ProgramForMatching p;
         p.MKey = q.value(0).toInt();
         p.ProNo = ToStd(q.value(1));
         p.ProName = ToStd(q.value(2));
-        byNumber[QString::fromStdString(p.ProNo).toLower().toStdString()].push_back(out.size());
+        byNumber[FoldedNumber(p.ProNo)].push_back(out.size());
         out.push_back(std::move(p));
     }
     QSqlQuery c = db_.Exec(QString("SELECT %1 FROM MEPRDT ORDER BY MKEY").arg(kConditionColumns));
     while (c.next()) {
         const Condition row = ReadCondition(c);
-        const auto it = byNumber.find(QString::fromStdString(row.ProNo).toLower().toStdString());
+        const auto it = byNumber.find(FoldedNumber(row.ProNo));
         if (it == byNumber.end())
             continue;
         ProgramCondition pc;

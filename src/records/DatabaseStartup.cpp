@@ -2,6 +2,7 @@
 
 #include "analysis/OleDate.h"
 #include "records/FileOps.h"
+#include "records/NumberKey.h"
 #include "records/Schema.h"
 
 #include <QCryptographicHash>
@@ -164,8 +165,10 @@ bool UpgradeSourceWaiting(const fs::path& workDir) {
 } // namespace
 
 void RecomputeLatestMeasurementDates(DbSession& main) {
+    // Numbers match exactly here, letter case included. The first comparison (in the column's
+    // own collation) lets the index find the rows; the second keeps the exact ones.
     main.Exec("UPDATE MECUST SET PREMEA = COALESCE((SELECT max(MEDATE) FROM MEDATA "
-              "WHERE MEDATA.CUSTNO = trim(MECUST.CUSTNO)), 0)");
+              "WHERE MEDATA.CUSTNO = MECUST.CUSTNO AND MEDATA.CUSTNO = MECUST.CUSTNO COLLATE BINARY), 0)");
 }
 
 bool AlreadyConverted(DbSession& main, const fs::path& oldFile) {
@@ -185,6 +188,7 @@ QString ConversionSourceId(const fs::path& oldFile) {
 
 void ConvertOldDatabase(DbSession& main, const fs::path& oldFile, StartupObserver& observer) {
     const QString source = ConversionSourceId(oldFile);
+    EnsureNumberKeys(main); // the copied rows get their keys inside the conversion's transaction
     main.Exec("ATTACH DATABASE ? AS old", {QString::fromStdString(ReadOnlyUri(oldFile))});
     try {
         DbTransaction tx(main);
@@ -200,6 +204,7 @@ void ConvertOldDatabase(DbSession& main, const fs::path& oldFile, StartupObserve
             observer.Lamp(lamp, LampState::Done);
             ++lamp;
         }
+        FillNumberKeys(main);
         observer.Lamp(7, LampState::Lit);
         RecomputeLatestMeasurementDates(main);
         tx.Commit();
@@ -248,6 +253,7 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
         }
         try {
             result.connections.main = OpenConnection(workDir, dbfiles::Main, DbMode::ReadWrite);
+            EnsureNumberKeys(*result.connections.main);
             result.connections.texts = OpenConnection(workDir, dbfiles::Texts, DbMode::ReadOnly);
             result.connections.programs = OpenConnection(workDir, dbfiles::Programs, DbMode::ReadOnly);
         } catch (const DbError&) {

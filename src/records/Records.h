@@ -137,7 +137,11 @@ public:
 private:
     void SetLatestToNewest(const std::string& custNo);
     int InsertMeasurement(const std::string& custNo, const MeasurementRecord& record, bool withStd);
-    bool SubjectExists(const std::string& custNo);
+    struct SubjectRow {
+        qint64 rowid = 0;
+        std::string custNo; // as stored
+    };
+    std::optional<SubjectRow> FindSubjectRow(const std::string& custNo); // by the folded number
     std::optional<int> PositionOfRow(int sortColumn, const QString& where, const QVariantList& params);
     DbSession& db_;
 };

@@ -1,5 +1,7 @@
 #include "records/Schema.h"
 
+#include "records/NumberKey.h"
+
 namespace oruk {
 
 namespace {
@@ -97,6 +99,12 @@ void CreateTemplateFile(const std::filesystem::path& file) {
     DbTransaction tx(db);
     CreateMainTables(db);
     tx.Commit();
+}
+
+void CreateMainFile(const std::filesystem::path& file) {
+    CreateTemplateFile(file);
+    DbSession db(file, DbMode::ReadWrite);
+    EnsureNumberKeys(db);
 }
 
 QStringList MedataValueColumns() {

@@ -29,8 +29,11 @@ void CreateTextTables(DbSession& db);
 // The reference programs: MEPRO with its advice columns and MEPRDT.
 void CreateReferenceProgramTables(DbSession& db);
 
-// A new, empty main-layout file (the template).
+// A new, empty main-layout file (the template; transfer files are copies of it).
 void CreateTemplateFile(const std::filesystem::path& file);
+// A new, empty main database: the template's tables with the folded number keys the start-up
+// adds to every main database.
+void CreateMainFile(const std::filesystem::path& file);
 
 // Column names as the system writes them, in copy order.
 QStringList MedataValueColumns(); // ME1 ... ME24

@@ -1,6 +1,7 @@
 #include "records/Transfer.h"
 
 #include "records/FileOps.h"
+#include "records/NumberKey.h"
 #include "records/Schema.h"
 
 #include <cerrno>
@@ -223,6 +224,7 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
                 CopyRows(main, "MEDATA", "xfer", "main");
             }
         }
+        FillNumberKeys(main); // the copied subjects and programs get their folded numbers
         tx.Commit();
     } catch (const DbError& e) {
         RemoveWorkingCopy(working);

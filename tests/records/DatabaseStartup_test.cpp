@@ -1,6 +1,8 @@
 #include "RecordsFixture.h"
 #include "analysis/OleDate.h"
+#include "programs/ProgramLibrary.h"
 #include "records/DatabaseStartup.h"
+#include "records/Records.h"
 
 #include <stdexcept>
 
@@ -72,6 +74,12 @@ void MakeOldDatabase(const fs::path& file, const OldLayout& layout, const std::s
                   "'c', '1', 30, 1, 20, 60)"
                 : "INSERT INTO MePrDt (ProNo, ProSubN, ProCond, ProEng, ProFlg) VALUES (?, 'c', '1', 30, 1)",
             {p + "P1"});
+}
+
+Subject Numbered(const std::string& no) {
+    Subject s;
+    s.CustNo = no;
+    return s;
 }
 
 constexpr double kToday = 46367.5; // 2026-12-11 midday
@@ -153,6 +161,51 @@ TEST_F(DatabaseStartupTest, UpgradeConvertsTheOldMainDatabase) {
     EXPECT_EQ(db.Scalar("SELECT ProFN || ProPrg1 FROM MEPRO").toString(), "1000x");
     EXPECT_EQ(db.Scalar("SELECT ProAGL || '-' || ProAGH FROM MEPRDT").toString(), "20-60");
     EXPECT_EQ(obs.lamps.back(), std::make_pair(7, LampState::Done));
+}
+
+TEST_F(DatabaseStartupTest, ConvertedNumbersGetTheirKeysAndLatestDatesMatchExactly) {
+    InstallBase();
+    MakeOldDatabase(dir / "oruk4.mdb", {});
+    {
+        DbSession old(dir / "oruk4.mdb", DbMode::ReadWrite);
+        old.Exec("INSERT INTO MeCust (CustNo, Name, PREMEA) VALUES ('a1', 'Lower', 9), ('Émile', 'E', 0)");
+    }
+    Recorder obs;
+    const auto result = RunDatabaseStartup(dir, obs, kToday);
+    ASSERT_TRUE(result.ok) << result.conversionError;
+    DbSession& db = *result.connections.main;
+    // "a1" has no measurement of its own: A1's measurements are not its.
+    EXPECT_DOUBLE_EQ(db.Scalar("SELECT PREMEA FROM MECUST WHERE CUSTNO='A1' COLLATE BINARY").toDouble(),
+                     46001.5);
+    EXPECT_DOUBLE_EQ(db.Scalar("SELECT PREMEA FROM MECUST WHERE CUSTNO='a1' COLLATE BINARY").toDouble(), 0.0);
+    Records records(db);
+    EXPECT_EQ(records.FindSubject("éMILE")->Name, "E");
+    EXPECT_EQ(records.AddSubject(Numbered("ÉMILE")).outcome, SubjectChange::Duplicate);
+    EXPECT_EQ(ProgramLibrary(db).FindProgram("p1")->ProName, "Calm");
+}
+
+TEST_F(DatabaseStartupTest, AnOlderMainDatabaseGetsTheNumberKeysOnce) {
+    InstallBase();
+    CreateTemplateFile(dir / dbfiles::Main); // a main database of a release without the keys
+    {
+        DbSession db(dir / dbfiles::Main, DbMode::ReadWrite);
+        db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('ＡＢ-1', 'Wide')");
+        db.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('療程Ａ', 'Calm')");
+    }
+    for (int start = 0; start < 2; ++start) {
+        Recorder obs;
+        auto result = RunDatabaseStartup(dir, obs, kToday);
+        ASSERT_TRUE(result.ok);
+        EXPECT_TRUE(obs.messages.empty());
+        Records records(*result.connections.main);
+        EXPECT_EQ(records.FindSubject("ａｂ-1")->Name, "Wide");
+        EXPECT_EQ(ProgramLibrary(*result.connections.main).FindProgram("療程ａ")->ProName, "Calm");
+        if (start == 0) {
+            // A second start finds nothing to do and writes nothing: a read-only file still opens.
+            result.connections = {};
+            fs::permissions(dir / dbfiles::Main, fs::perms::owner_write, fs::perm_options::remove);
+        }
+    }
 }
 
 TEST_F(DatabaseStartupTest, OnlyThePreviousGenerationIsConvertedIntoATemplateCopy) {

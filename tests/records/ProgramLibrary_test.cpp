@@ -1,5 +1,6 @@
 #include "RecordsFixture.h"
 #include "programs/ProgramLibrary.h"
+#include "records/NumberKey.h"
 
 namespace oruk::test {
 namespace {
@@ -47,7 +48,7 @@ class ProgramLibraryTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        CreateTemplateFile(dir / "oruk6.mdb");
+        CreateMainFile(dir / "oruk6.mdb");
         db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
     }
     void TearDown() override {
@@ -134,11 +135,33 @@ TEST_F(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
     // An appending import may bring a second program with the same number: deleting one leaves
     // the other (the conditions of that number go, as the detail link shows them under both).
     db.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('P1', 'Imported')");
+    FillNumberKeys(db); // as the import does
     lib.AddCondition("P1", c);
     EXPECT_EQ(lib.DeleteProgram("p1"), 2);
     ASSERT_EQ(lib.Programs().size(), 1u);
     EXPECT_EQ(lib.Programs()[0].ProName, "Imported");
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEPRDT").toInt(), 0);
+}
+
+TEST_F(ProgramLibraryTest, ProgramNumbersFoldAsSubjectNumbersDo) {
+    const std::pair<const char*, const char*> taken[] = {
+        {"Éte", "ÉTE"}, {"Éte", "E\u0301te"}, {"ＰＲＯ", "ｐｒｏ"}, {"療程甲", "療程甲"}};
+    for (const auto& [stored, typed] : taken) {
+        SCOPED_TRACE(typed);
+        ASSERT_EQ(lib.AddProgram(Make(stored, "First")).outcome, ProgramChange::Done);
+        EXPECT_EQ(lib.AddProgram(Make(typed, "Second")).outcome, ProgramChange::Duplicate);
+        EXPECT_EQ(lib.FindProgram(typed)->ProName, "First");
+        db.Exec("DELETE FROM MEPRO");
+    }
+    ASSERT_EQ(lib.AddProgram(Make("療程甲", "A")).outcome, ProgramChange::Done);
+    EXPECT_EQ(lib.AddProgram(Make("療程乙", "B")).outcome, ProgramChange::Done);
+    // Conditions stored under another form of the number belong to the program for the matching
+    // and for its deletion alike.
+    ASSERT_EQ(lib.AddProgram(Make("ＰＲＯ", "Full")).outcome, ProgramChange::Done);
+    db.Exec("INSERT INTO MEPRDT (ProNo, ProSubN) VALUES ('ｐｒｏ', 'c')");
+    for (const auto& p : lib.ForMatching())
+        EXPECT_EQ(p.Conditions.size(), p.ProName == "Full" ? 1u : 0u) << p.ProName;
+    EXPECT_EQ(lib.DeleteProgram("ｐｒｏ"), 2);
 }
 
 TEST_F(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {

@@ -1,4 +1,5 @@
 #include "RecordsFixture.h"
+#include "records/NumberKey.h"
 #include "records/Records.h"
 
 #include <tuple>
@@ -10,7 +11,7 @@ class RecordsTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        CreateTemplateFile(dir / "oruk6.mdb");
+        CreateMainFile(dir / "oruk6.mdb");
         db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
     }
     void TearDown() override {
@@ -154,12 +155,56 @@ TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     // An appending import may bring another subject with the same number: deleting removes the
     // number's measurements and one subject, never the other person.
     db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('O''NEIL', 'Imported')");
+    FillNumberKeys(db); // as the import does
     EXPECT_EQ(records.DeleteSubject("O'Neil"), 2);
     ASSERT_EQ(records.SubjectCount(), 1);
     EXPECT_EQ(records.FindSubject("o'neil")->Name, "Imported");
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEDATA").toInt(), 0);
     EXPECT_EQ(records.DeleteSubject("O'Neil"), 1);
     EXPECT_EQ(records.DeleteSubject("O'Neil"), 0);
+    EXPECT_EQ(records.SubjectCount(), 0);
+}
+
+// One folding rule for every script: accents in either normal form, full-width letters and text
+// without letter case.
+TEST_F(RecordsTest, NumbersFoldTheSameWayInEveryScript) {
+    struct Case {
+        const char* stored;
+        const char* typed;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Émile", "émile", true},         {"Émile", "E\u0301MILE", true},
+        {"ＡＢ", "ａｂ", true},           {"ＡＢ", "AB", false},
+        {"張三", "張三", true},           {"張三", "張四", false},
+        {"Straße-1", "STRASSE-1", false}, {"ǅ1", "ǆ1", true},
+        {"Ωmega", "ωMEGA", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.typed);
+        ASSERT_EQ(records.AddSubject(Make(c.stored, "First")).outcome, SubjectChange::Done);
+        EXPECT_EQ(records.AddSubject(Make(c.typed, "Second")).outcome,
+                  c.same ? SubjectChange::Duplicate : SubjectChange::Done);
+        EXPECT_EQ(records.FindSubject(c.typed)->Name, c.same ? "First" : "Second");
+        db.Exec("DELETE FROM MECUST WHERE NAME = 'Second'");
+        // Renaming another subject to the number is the same check.
+        ASSERT_EQ(records.AddSubject(Make("other", "Other")).outcome, SubjectChange::Done);
+        EXPECT_EQ(records.ChangeSubject("OTHER", Make(c.typed, "Other")).outcome,
+                  c.same ? SubjectChange::Duplicate : SubjectChange::Done);
+        db.Exec("DELETE FROM MECUST");
+    }
+}
+
+TEST_F(RecordsTest, AFoldedNumberReachesTheSubjectAndItsMeasurements) {
+    ASSERT_EQ(records.AddSubject(Make("Ｅmile-1", "Emil")).outcome, SubjectChange::Done);
+    const auto mkey = records.SaveMeasurement("ｅMILE-1", Measurement(46000.5));
+    ASSERT_TRUE(mkey);
+    // Stored under the subject's own number, so the subject's list shows it.
+    EXPECT_EQ(records.FindMeasurement(*mkey)->CustNo, "Ｅmile-1");
+    EXPECT_EQ(records.MeasurementsOf("Ｅmile-1").size(), 1u);
+    EXPECT_DOUBLE_EQ(Premea("ｅmile-1"), 46000.5);
+    EXPECT_EQ(records.PositionOfSubject(1, "ｅMILE-1"), 0);
+    EXPECT_EQ(records.DeleteSubject("ｅmile-1"), 2);
     EXPECT_EQ(records.SubjectCount(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "programs/ProgramLibrary.h"
 
+#include "programs/ProgramEditor.h"
 #include "records/NumberKey.h"
 
 #include <QSqlRecord>
@@ -133,6 +134,27 @@ ConditionBoxes DecodeConditionMasks(const std::string& proCond, const std::strin
     return b;
 }
 
+std::optional<FieldTooLong> ProgramFieldTooLong(const Program& p) {
+    if (CharacterCount(Trim(p.ProNo)) > kProNoLength)
+        return FieldTooLong{"療程編號", kProNoLength};
+    if (CharacterCount(p.ProName) > kProNameLength)
+        return FieldTooLong{"療程名稱", kProNameLength};
+    for (const auto& [texts, caption] : {std::pair{&p.ProScrp, "說明"}, std::pair{&p.ProPrg, "執行功能程式"},
+                                         std::pair{&p.ProParm, "參數與檔案"}})
+        for (int k = 1; k <= 4; ++k)
+            if (CharacterCount((*texts)[k]) > kFunctionTextLength)
+                return FieldTooLong{caption, kFunctionTextLength};
+    return std::nullopt;
+}
+
+std::optional<FieldTooLong> ConditionFieldTooLong(const Condition& c) {
+    if (CharacterCount(c.ProSubN) > kProSubNLength)
+        return FieldTooLong{"條件名稱", kProSubNLength};
+    if (CharacterCount(c.ProNote) > kProNoteLength)
+        return FieldTooLong{"條件說明", kProNoteLength};
+    return std::nullopt;
+}
+
 std::string DuplicateProgramMessage(const std::string& name) {
     return "您所輸入的群組編號已經與另一群組 [ " + Trim(name) + " ] 重覆!!請重新指定另一個編號。";
 }
@@ -177,10 +199,12 @@ int ProgramLibrary::ProgramCount() {
 ProgramChangeResult ProgramLibrary::AddProgram(const Program& p) {
     const std::string no = Trim(p.ProNo);
     if (no.empty())
-        return {ProgramChange::EmptyNumber, {}, 0};
+        return {ProgramChange::EmptyNumber, {}, 0, {}};
+    if (const auto tooLong = ProgramFieldTooLong(p))
+        return {ProgramChange::TooLong, {}, 0, *tooLong};
     DbTransaction tx(db_);
     if (const auto other = FindProgram(no))
-        return {ProgramChange::Duplicate, Trim(other->ProName), 0};
+        return {ProgramChange::Duplicate, Trim(other->ProName), 0, {}};
     QString cols = QString("ProNo, %1, ProName, ProData, ProPict, ProScal, ProFN").arg(kProgramKeyColumn),
             marks = "?, ?, ?, ?, ?, ?, ?";
     for (const char* g : {"ProScrp", "ProPrg", "ProParm"})
@@ -192,18 +216,23 @@ ProgramChangeResult ProgramLibrary::AddProgram(const Program& p) {
                            QVariantList{ToQ(no), ToQ(FoldedNumber(no))} + ProgramValues(p));
     const int mkey = q.lastInsertId().toInt();
     tx.Commit();
-    return {ProgramChange::Done, {}, mkey};
+    return {ProgramChange::Done, {}, mkey, {}};
 }
 
 ProgramChangeResult ProgramLibrary::ChangeProgram(const Program& p) {
+    // The number is not written here: only the other texts must fit.
+    Program texts = p;
+    texts.ProNo.clear();
+    if (const auto tooLong = ProgramFieldTooLong(texts))
+        return {ProgramChange::TooLong, {}, 0, *tooLong};
     DbTransaction tx(db_);
     const int n = db_.Exec("UPDATE MEPRO SET " + ProgramSetList() + " WHERE MKEY = ?",
                            ProgramValues(p) + QVariantList{p.MKey})
                       .numRowsAffected();
     if (n == 0)
-        return {ProgramChange::NotFound, {}, 0};
+        return {ProgramChange::NotFound, {}, 0, {}};
     tx.Commit();
-    return {ProgramChange::Done, {}, p.MKey};
+    return {ProgramChange::Done, {}, p.MKey, {}};
 }
 
 int ProgramLibrary::DeleteProgram(const std::string& proNo) {
@@ -251,6 +280,8 @@ int ProgramLibrary::ConditionCount(const std::string& proNo) {
 }
 
 std::optional<int> ProgramLibrary::AddCondition(const std::string& proNo, const Condition& c) {
+    if (ConditionFieldTooLong(c))
+        return std::nullopt;
     DbTransaction tx(db_);
     const auto program = FindProgram(proNo);
     if (!program)
@@ -266,6 +297,8 @@ std::optional<int> ProgramLibrary::AddCondition(const std::string& proNo, const 
 }
 
 bool ProgramLibrary::ChangeCondition(const Condition& c) {
+    if (ConditionFieldTooLong(c))
+        return false;
     DbTransaction tx(db_);
     const int n = db_.Exec("UPDATE MEPRDT SET ProSubN = ?, ProNote = ?, ProCond = ?, ProAnd = ?, ProAGL = ?, "
                            "ProAGH = ?, ProEng = ?, ProFlg = ? WHERE MKEY = ?",
@@ -342,6 +375,8 @@ std::optional<int> ProgramLibrary::ProgramPosition(int mkey) {
 }
 
 std::optional<int> ProgramLibrary::SaveConditionEdit(const Program& p, const Condition& c) {
+    if (ConditionFieldTooLong(c))
+        return std::nullopt;
     DbTransaction tx(db_);
     const QVariant no = db_.Scalar("SELECT ProNo FROM MEPRO WHERE MKEY = ?", {p.MKey});
     if (!no.isValid())

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace oruk {
 
@@ -234,6 +235,18 @@ SearchBoxState SearchBoxStateFor(int sortColumn, double now) {
     return st;
 }
 
+std::optional<FieldTooLong> SubjectFieldTooLong(const Subject& s) {
+    const std::tuple<const std::string*, const char*, int> fields[] = {
+        {&s.CustNo, "編號", kCustNoMaxLength}, {&s.Name, "姓名", kNameMaxLength},
+        {&s.Addr, "地址", kAddrMaxLength},     {&s.Email, "E-Mail", kEmailMaxLength},
+        {&s.Tel, "電話", kTelMaxLength},       {&s.Tel2, "行動", kTelMaxLength},
+        {&s.Tel3, "傳真", kTelMaxLength}};
+    for (const auto& [text, caption, limit] : fields)
+        if (CharacterCount(TrimText(*text)) > limit)
+            return FieldTooLong{caption, limit};
+    return std::nullopt;
+}
+
 std::string DuplicateSubjectMessage(const std::string& name) {
     return "您所輸入的受測者編號已經與姓名為\n[ " + TrimText(name) + " ]\n重覆!!請重新指定另一個編號。";
 }
@@ -269,14 +282,16 @@ std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, 
     const qint64 rowid = q.value(0).toLongLong();
     const QVariant value = q.value(1);
     q.finish();
+    // Counted as the list orders them: NULL sorts before every value (first ascending, last
+    // descending), which a plain comparison with NULL would never count.
+    const QString ahead = asc ? QString("(%1 < ? OR (%1 IS NULL AND ? IS NOT NULL))").arg(f)
+                              : QString("(%1 > ? OR (%1 IS NOT NULL AND ? IS NULL))").arg(f);
     const QString before = asc ? "<" : ">";
-    const int ahead =
-        db_.Scalar(QString("SELECT count(*) FROM MECUST WHERE %1 %2 ?").arg(f, before), {value}).toInt();
-    const int ties =
-        db_.Scalar(QString("SELECT count(*) FROM MECUST WHERE %1 = ? AND rowid %2 ?").arg(f, before),
-                   {value, rowid})
-            .toInt();
-    return ahead + ties;
+    return db_
+        .Scalar(
+            QString("SELECT count(*) FROM MECUST WHERE %1 OR (%2 IS ? AND rowid %3 ?)").arg(ahead, f, before),
+            {value, value, value, rowid})
+        .toInt();
 }
 
 std::optional<int> Records::PositionOfSubject(int sortColumn, const std::string& custNo) {
@@ -328,10 +343,12 @@ std::optional<Records::SubjectRow> Records::FindSubjectRow(const std::string& cu
 SubjectChangeResult Records::AddSubject(const Subject& s) {
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
-        return {SubjectChange::EmptyNumber, {}};
+        return {SubjectChange::EmptyNumber, {}, {}};
+    if (const auto tooLong = SubjectFieldTooLong(s))
+        return {SubjectChange::TooLong, {}, *tooLong};
     DbTransaction tx(db_);
     if (auto other = FindSubject(n))
-        return {SubjectChange::Duplicate, TrimText(other->Name)};
+        return {SubjectChange::Duplicate, TrimText(other->Name), {}};
     db_.Exec(
         QString("INSERT INTO MECUST (%1, %2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(kSubjectColumns, kSubjectKeyColumn),
@@ -347,11 +364,13 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
     const std::string o = TrimText(oldNo);
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
-        return {SubjectChange::EmptyNumber, {}};
+        return {SubjectChange::EmptyNumber, {}, {}};
+    if (const auto tooLong = SubjectFieldTooLong(s))
+        return {SubjectChange::TooLong, {}, *tooLong};
     DbTransaction tx(db_);
     const auto row = FindSubjectRow(o);
     if (!row)
-        return {SubjectChange::NotFound, {}};
+        return {SubjectChange::NotFound, {}, {}};
     const QVariant rowid = row->rowid;
     const QVariantList fields{ToQ(TrimText(s.Name)), s.Male ? 1 : 0,         BirthdayValue(s.Birth),
                               ToQ(TrimText(s.Addr)), ToQ(TrimText(s.Tel)),   ToQ(TrimText(s.Tel2)),
@@ -361,7 +380,7 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
     if (n != o) {
         // A number differing only in letter case counts as taken, even by the subject itself.
         if (auto other = FindSubject(n))
-            return {SubjectChange::Duplicate, TrimText(other->Name)};
+            return {SubjectChange::Duplicate, TrimText(other->Name), {}};
         db_.Exec("UPDATE MECUST SET CUSTNO = ?, CUSTKEY = ?, " + set + " WHERE rowid = ?",
                  QVariantList{ToQ(n), ToQ(FoldedNumber(n))} + fields + QVariantList{rowid});
         db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE CUSTNO = ?", {ToQ(n), ToQ(row->custNo)});

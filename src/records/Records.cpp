@@ -495,6 +495,12 @@ bool Records::DeleteMeasurement(int mkey) {
     return true;
 }
 
+void Records::KeepLatestMeasurement(const std::string& custNo) {
+    DbTransaction tx(db_);
+    SetLatestToNewest(custNo);
+    tx.Commit();
+}
+
 bool Records::WriteTreatmentMemo(int mkey, const std::vector<std::string>& lines) {
     DbTransaction tx(db_);
     const int n = db_.Exec("UPDATE MEDATA SET MEMO1 = ? WHERE MKEY = ?", {ToQ(JoinMemo(lines)), mkey})

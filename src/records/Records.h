@@ -131,6 +131,9 @@ public:
     bool ChangeMeasurement(int mkey, const MeasurementRecord& record);
     // Deletes one measurement; PREMEA becomes the newest remaining MEDATE, 0 when none is left.
     bool DeleteMeasurement(int mkey);
+    // PREMEA set again to the subject's newest MEDATE (0 when none is left), after the
+    // measurements changed elsewhere.
+    void KeepLatestMeasurement(const std::string& custNo);
     // The treatment record of a stored measurement (MEMO1).
     bool WriteTreatmentMemo(int mkey, const std::vector<std::string>& lines);
 

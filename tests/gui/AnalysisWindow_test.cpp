@@ -7,6 +7,7 @@
 #include "charts/Charts.h"
 #include "charts/gui/AbortBox.h"
 #include "charts/gui/ReportPrinting.h"
+#include "programs/ProgramLibrary.h"
 #include "records/Records.h"
 
 #include <QAbstractItemModel>
@@ -316,6 +317,54 @@ TEST_F(AnalysisWindowTest, PrintingToAPdfGivesTheCommandLinesReportAndAnAbortLea
     QTest::mouseClick(w.PrintOptions->PrintButton, Qt::LeftButton);
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(std::filesystem::exists(aborted));
+}
+
+TEST_F(AnalysisWindowTest, MatchingUserProgramsAreListedWithDescriptionAndLaunchButtons) {
+    ProgramLibrary library(*ws_->Connections().main);
+    Program program;
+    program.ProNo = "M01";
+    program.ProName = "男性調理";
+    program.ProData = "每週兩次";
+    program.ProFN = "1000";
+    program.ProScrp[1] = "說明影片";
+    program.ProPrg[1] = "  player ";
+    program.ProParm[1] = " a.mp4 ";
+    library.AddProgram(program);
+    Condition male;
+    male.ProCond = std::string(23, '0') + "1";
+    male.ProAnd = std::string(24, '0');
+    library.AddCondition("M01", male);
+    LoadCurrent(newestKey_);
+
+    std::vector<std::pair<std::string, std::string>> launched;
+    DatabaseConnections& db = ws_->Connections();
+    AnalysisWindowContext context{State(), db.main.get(), db.texts.get(), db.programs.get(), {}, {}};
+    context.launch = [&launched](const std::string& prg, const std::string& params) {
+        launched.emplace_back(prg, params);
+    };
+    TMeany w(context, &ws_->MainWindow());
+    w.show();
+    w.PageControl1->setCurrentIndex(5);
+    ASSERT_EQ(w.ExpertList->count(), 1);
+    EXPECT_EQ(w.ExpertList->item(0)->text(), QStringLiteral("男性調理"));
+    EXPECT_EQ(w.ProgramText->toPlainText(), QStringLiteral("每週兩次"));
+    EXPECT_EQ(w.ScaleLabel->text(), QStringLiteral("Fit"));
+    EXPECT_TRUE(w.LaunchButton[0]->isEnabled());
+    EXPECT_EQ(w.LaunchButton[0]->toolTip(), QStringLiteral("說明影片"));
+    EXPECT_FALSE(w.LaunchButton[1]->isEnabled());
+    QTest::mouseClick(w.LaunchButton[0], Qt::LeftButton);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], std::make_pair(std::string("player"), std::string("a.mp4")));
+
+    // "全選" then "貼上": an empty line and the description join the treatment record.
+    EXPECT_FALSE(w.PasteButton[3]->isEnabled());
+    QTest::mouseClick(w.SelectAllButton[3], Qt::LeftButton);
+    ASSERT_TRUE(w.PasteButton[3]->isEnabled());
+    QTest::mouseClick(w.PasteButton[3], Qt::LeftButton);
+    EXPECT_EQ(w.TreatmentRecord->toPlainText(), QStringLiteral("舊的記錄\n\n每週兩次"));
+    EXPECT_FALSE(w.PasteButton[3]->isEnabled());
+    EXPECT_TRUE(w.MemoChanged());
+    w.reject();
 }
 
 TEST_F(AnalysisWindowTest, AnIncompleteMeasurementOpensNoWindow) {

@@ -237,9 +237,9 @@ void TMeany::BuildRecordLists() {
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->verticalHeader()->hide();
-        view->horizontalHeader()->setStretchLastSection(true);
-        view->setColumnWidth(0, 44);
-        view->setColumnWidth(1, 96);
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setStyleSheet(QStringLiteral("QTableView { selection-color: blue; }"));
         return view;
     };
@@ -342,7 +342,7 @@ void TMeany::BuildPage1(QWidget* page) {
     BalanceGrid->setSelectionMode(QAbstractItemView::NoSelection);
     BalanceGrid->setFocusPolicy(Qt::NoFocus);
     BalanceGrid->verticalHeader()->setDefaultSectionSize(20);
-    BalanceGrid->horizontalHeader()->setDefaultSectionSize(60);
+    BalanceGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     BalanceGrid->setFixedWidth(260);
     BalanceGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     BalanceGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -386,6 +386,7 @@ void TMeany::BuildPage1(QWidget* page) {
     auto* gridColumn = new QVBoxLayout;
     gridColumn->addLayout(gridInfo);
     gridColumn->addWidget(Grid);
+    gridColumn->addStretch();
     auto* bottom = new QHBoxLayout;
     bottom->addLayout(gridColumn);
     bottom->addWidget(recordBox);
@@ -398,11 +399,14 @@ void TMeany::BuildPage2(QWidget* page) {
     static const char* const kFamilyIcons[] = {"chart-integrated", "chart-meridian", "chart-yinyang",
                                                "chart-qiblood", "chart-elements"};
     auto* buttons = new QHBoxLayout;
+    // Two groups: a family stays pressed while one of its charts is chosen.
+    auto* families = new QButtonGroup(page);
+    auto* charts = new QButtonGroup(page);
     for (int f = 1; f <= kChartFamilies; ++f) {
         const QString hint = Q(ChartFamilyHint(f));
         FamilyButton[f - 1] = MakeToolButton(page, hint, QString::fromUtf8(kFamilyIcons[f - 1]), hint);
         FamilyButton[f - 1]->setCheckable(true);
-        FamilyButton[f - 1]->setAutoExclusive(true);
+        families->addButton(FamilyButton[f - 1]);
         buttons->addWidget(FamilyButton[f - 1]);
         connect(FamilyButton[f - 1], &QToolButton::clicked, this, [this, f] { ChooseFamily(f); });
     }
@@ -410,7 +414,7 @@ void TMeany::BuildPage2(QWidget* page) {
     for (int c = 1; c <= 3; ++c) {
         ChartButton[c - 1] = MakeToolButton(page, QString(), QStringLiteral("chart-bar"));
         ChartButton[c - 1]->setCheckable(true);
-        ChartButton[c - 1]->setAutoExclusive(true);
+        charts->addButton(ChartButton[c - 1]);
         ChartButton[c - 1]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         buttons->addWidget(ChartButton[c - 1]);
         connect(ChartButton[c - 1], &QToolButton::clicked, this, [this, c] { ChooseChart(c); });
@@ -853,6 +857,8 @@ void TMeany::FillPrograms() {
     referenceProgram_.reset();
     following_ = false;
     ExpertList->clear(); // selects nothing: the description is cleared
+    for (const auto& m : expertMatches_)
+        ExpertList->addItem(Q(TrimText(m.ProName)));
     if (!expertMatches_.empty())
         ExpertList->setCurrentRow(0);
     else

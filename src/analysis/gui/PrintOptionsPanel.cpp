@@ -70,7 +70,8 @@ constexpr ChoiceField kChoices[] = {
     {"第一頁", "每一頁", &ReportOptions::headerFirstPageOnly, true},
 };
 
-constexpr const char* kChoiceTitles[] = {"列印資料", "列印模式", "列印字形大小", "受測者資料", "頁首空間"};
+// The last choice sits under the header-space box it belongs to.
+constexpr const char* kChoiceTitles[] = {"列印資料", "列印模式", "列印字形大小", "受測者資料", ""};
 
 } // namespace
 
@@ -84,7 +85,7 @@ PrintOptionsPanel::PrintOptionsPanel(QWidget* parent) : QWidget(parent) {
         box->setAccessibleName(caption);
         boxes_[caption] = box;
         if (IsSubOption(caption))
-            box->setContentsMargins(20, 0, 0, 0);
+            box->setStyleSheet(QStringLiteral("QCheckBox { margin-left: 22px; }"));
         grid->addWidget(box, row, column);
         if (++row == 11) {
             row = 0;
@@ -92,13 +93,18 @@ PrintOptionsPanel::PrintOptionsPanel(QWidget* parent) : QWidget(parent) {
         }
         connect(box, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     }
+    grid->setRowStretch(11, 1);
 
     auto* formats = new QGroupBox(QStringLiteral("列印格式"), this);
     auto* formatGrid = new QGridLayout(formats);
     int formatRow = 0;
+    auto* headerRow = new QHBoxLayout;
     for (std::size_t i = 0; i < std::size(kChoices); ++i) {
         const ChoiceField& c = kChoices[i];
-        auto* title = new QLabel(QString::fromUtf8(kChoiceTitles[i]) + QStringLiteral(":"), formats);
+        if (i + 1 == std::size(kChoices))
+            formatGrid->addLayout(headerRow, formatRow++, 0, 1, 3);
+        const QString titleText = QString::fromUtf8(kChoiceTitles[i]);
+        auto* title = new QLabel(titleText.isEmpty() ? QString() : titleText + QStringLiteral(":"), formats);
         auto* group = new QButtonGroup(this);
         formatGrid->addWidget(title, formatRow, 0);
         int col = 1;
@@ -127,13 +133,11 @@ PrintOptionsPanel::PrintOptionsPanel(QWidget* parent) : QWidget(parent) {
     HeaderSpaceUnit = new QComboBox(formats);
     HeaderSpaceUnit->addItems({QStringLiteral("公分"), QStringLiteral("英吋")});
     HeaderSpaceUnit->setAccessibleName(QStringLiteral("頁首空間單位"));
-    auto* headerRow = new QHBoxLayout;
     headerRow->addWidget(headerBox);
     headerRow->addWidget(HeaderSpaceText);
     headerRow->addWidget(HeaderSpaceUpDown);
     headerRow->addWidget(HeaderSpaceUnit);
     headerRow->addStretch();
-    formatGrid->addLayout(headerRow, formatRow, 0, 1, 3);
     connect(HeaderSpaceUnit, &QComboBox::currentIndexChanged, this, [this] {
         if (!updating_)
             ShowHeaderSpace();

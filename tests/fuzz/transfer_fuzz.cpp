@@ -60,6 +60,9 @@ QStringList Columns(oruk::DbSession& db, const std::string& table) {
 }
 
 void Mutate(oruk::DbSession& db, FuzzedDataProvider& in) {
+    // A scratch file: one transaction without syncing, or every statement waits for the disk.
+    db.Exec("PRAGMA synchronous=OFF");
+    db.Begin();
     const int ops = in.ConsumeIntegralInRange<int>(0, 12);
     for (int i = 0; i < ops && in.remaining_bytes() > 0; ++i) {
         const std::string table = TableName(in);
@@ -106,6 +109,7 @@ void Mutate(oruk::DbSession& db, FuzzedDataProvider& in) {
             // The statement did not fit the file as it stands: the next one goes on from there.
         }
     }
+    db.Commit();
 }
 
 long long Rows(oruk::DbSession& db) {
@@ -141,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Mutate(file, in);
     }
     oruk::DbSession db(main, oruk::DbMode::ReadWrite);
+    db.Exec("PRAGMA synchronous=OFF"); // a scratch copy as well
     // Rows already in the main database, so a replace or a failure has something to lose.
     db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('K1', 'Kept')");
     db.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('P9', 'Kept')");

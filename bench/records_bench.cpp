@@ -43,7 +43,7 @@ void Generate() {
     const auto start = std::chrono::steady_clock::now();
     fs::create_directories(g_dir / "usb");
     CreateTemplateFile(g_dir / dbfiles::Template);
-    CreateTemplateFile(g_dir / dbfiles::Main);
+    CreateMainFile(g_dir / dbfiles::Main);
     DbSession db(g_dir / dbfiles::Main, DbMode::ReadWrite);
     db.Exec("PRAGMA synchronous=OFF"); // generation only
     std::mt19937 rng(42);

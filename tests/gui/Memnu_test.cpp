@@ -132,7 +132,7 @@ TEST_F(MemnuTest, EnterInThePickerAndClearKeepTheWindowOpen) {
 }
 
 TEST_F(MemnuTest, ModesOneAndTwoWriteTheDatabase) {
-    CreateTemplateFile(dir / "main.db");
+    CreateMainFile(dir / "main.db");
     DbSession db(dir / "main.db", DbMode::ReadWrite);
     Records records(db);
     Subject s;

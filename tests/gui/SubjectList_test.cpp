@@ -168,6 +168,7 @@ TEST_F(SubjectListTest, ALongListReadsOnlyWhatTheGridShows) {
         for (int i = 0; i < 5000; ++i)
             db->Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES (?, ?)",
                      {QString("N%1").arg(i, 5, 10, QChar('0')), QString("name %1").arg(i)});
+        FillNumberKeys(*db); // as an import does after copying rows
         tx.Commit();
     }
     auto list = Show();

@@ -9,7 +9,7 @@ class MeasurementSaveTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        CreateTemplateFile(dir / "oruk6.mdb");
+        CreateMainFile(dir / "oruk6.mdb");
         db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
         Subject s;
         s.CustNo = "A-1";

@@ -254,7 +254,7 @@ void SubjectEditor::Save() {
     try {
         if (mode_ == SubjectEditorMode::Change)
             result = row_ ? records_.ChangeSubject(row_->CustNo, s)
-                          : SubjectChangeResult{SubjectChange::NotFound, {}};
+                          : SubjectChangeResult{SubjectChange::NotFound, {}, {}};
         else
             result = records_.AddSubject(s);
     } catch (const DbError&) {
@@ -273,6 +273,9 @@ void SubjectEditor::Save() {
         reject();
         return;
     case SubjectChange::EmptyNumber:
+        return;
+    case SubjectChange::TooLong:
+        ShowMsg(this, 5, Q(FieldTooLongMessage(result.tooLong)));
         return;
     case SubjectChange::Done:
         break;

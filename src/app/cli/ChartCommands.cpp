@@ -133,8 +133,8 @@ int RunChart(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"birth", OptionKind::Value},
                               {"date", OptionKind::Value},
                               {"size", OptionKind::Value},
-                              {"png", OptionKind::Value},
-                              {"svg", OptionKind::Value},
+                              {"png", OptionKind::OutputFile},
+                              {"svg", OptionKind::OutputFile},
                               {"workdir", OptionKind::Value}});
     if (args.Positional().size() != 1)
         throw CliError(
@@ -175,7 +175,7 @@ int RunReport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"sex", OptionKind::Value},
                               {"birth", OptionKind::Value},
                               {"date", OptionKind::Value},
-                              {"pdf", OptionKind::Value},
+                              {"pdf", OptionKind::OutputFile},
                               {"options", OptionKind::Value},
                               {"workdir", OptionKind::Value}});
     if (!args.Positional().empty())
@@ -207,8 +207,8 @@ int RunCompare(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     const CliArgs args(argv, {{"mkey", OptionKind::Value},
                               {"with", OptionKind::Value},
                               {"line", OptionKind::Flag},
-                              {"pdf", OptionKind::Value},
-                              {"png", OptionKind::Value},
+                              {"pdf", OptionKind::OutputFile},
+                              {"png", OptionKind::OutputFile},
                               {"size", OptionKind::Value},
                               {"workdir", OptionKind::Value}});
     if (!args.Positional().empty())

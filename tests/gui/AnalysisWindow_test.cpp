@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -317,6 +319,15 @@ TEST_F(AnalysisWindowTest, PrintingToAPdfGivesTheCommandLinesReportAndAnAbortLea
     QTest::mouseClick(w.PrintOptions->PrintButton, Qt::LeftButton);
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(std::filesystem::exists(aborted));
+
+    // "列印設定": the system's printer dialog; cancelling it keeps the choice made before.
+    auto dialogSeen = oruk::test::OnNextModal<QPrintDialog>([](QPrintDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("列印設定"));
+        d->reject();
+    });
+    QTest::mouseClick(w.PrintOptions->SetupButton, Qt::LeftButton);
+    EXPECT_TRUE(*dialogSeen);
+    EXPECT_EQ(SessionPrinter().outputFileName().toStdString(), aborted.string());
 }
 
 TEST_F(AnalysisWindowTest, MatchingUserProgramsAreListedWithDescriptionAndLaunchButtons) {

@@ -52,7 +52,14 @@ void AnalysisShots(ShotContext& ctx) {
     MeasurementRecord incomplete = Sample(30, 30, 46010.45);
     incomplete.Values[20] = 0;
     records.SaveMeasurement("A-1001", incomplete);
-    const int key = *records.SaveMeasurement("A-1001", Sample(24, 48, 46020.60));
+    // Lung and liver raised on both sides, kidney and stomach lowered: findings, prescriptions and
+    // diet advice to show.
+    MeasurementRecord uneven = Sample(40, 12, 46020.60);
+    for (int meridian : {1, 8})
+        uneven.Values[LeftPointOf(meridian)] = uneven.Values[RightPointOf(meridian)] = 95;
+    for (int meridian : {9, 12})
+        uneven.Values[LeftPointOf(meridian)] = uneven.Values[RightPointOf(meridian)] = 12;
+    const int key = *records.SaveMeasurement("A-1001", uneven);
     records.WriteTreatmentMemo(key, {"主訴：肩頸僵硬，睡眠不佳。", "處置：按摩肩井、風池。"});
 
     // A program suggested for every female subject.
@@ -78,6 +85,8 @@ void AnalysisShots(ShotContext& ctx) {
             w->PageControl1->setCurrentIndex(page);
             if (page == 2 && w->FindingList->count() > 5)
                 w->FindingList->setCurrentRow(5);
+            if (page == 3 && w->ReferenceList->count() > 0)
+                w->ReferenceList->setCurrentRow(0);
             Settle();
             Save(w.get(),
                  QStringLiteral("analysis-page%1-%2").arg(page + 1).arg(QString::fromLatin1(kPages[page])));

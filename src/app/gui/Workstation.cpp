@@ -1,5 +1,6 @@
 #include "app/gui/Workstation.h"
 
+#include "analysis/gui/AnalysisWindow.h"
 #include "app/Launcher.h"
 #include "app/SettingsFile.h"
 #include "app/WorkDir.h"
@@ -149,7 +150,10 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
 }
 
 void Workstation::ProvideMeasureChildren() {
-    // Analysis, read and compare come with their windows; until then their buttons stay disabled.
+    // Read and compare come with their windows; until then their buttons stay disabled.
+    measureChildren_[MeasureChild::Analysis] = [this](QWidget* parent) {
+        return MakeAnalysisWindow(*this, parent);
+    };
 }
 
 Workstation::~Workstation() {

@@ -1,5 +1,6 @@
 #include "measurement/gui/Medec.h"
 
+#include "analysis/AnalysisPage.h"
 #include "analysis/OleDate.h"
 #include "app/gui/DeviceControl.h"
 #include "app/gui/Lamp.h"
@@ -935,7 +936,7 @@ void TMedec::OpenChild(MeasureChild which) {
     }
     child->exec();
     child.reset();
-    if (which == MeasureChild::Analysis && state_.MeasuredPointCount > 11) {
+    if (which == MeasureChild::Analysis && UsageCounterSteps(state_.MeasuredPointCount)) {
         // A full measurement analysed counts once on the device's usage counter.
         device_.Post([](DeviceLink& link) { link.ReadUsageCounter(true); });
         state_.MeasuredPointCount = 0;

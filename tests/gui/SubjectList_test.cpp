@@ -1,5 +1,6 @@
 #include "RecordsGuiFixture.h"
 #include "app/gui/GradientHeader.h"
+#include "records/NumberKey.h"
 #include "records/gui/SubjectList.h"
 #include "records/gui/SubjectListModel.h"
 
@@ -170,6 +171,7 @@ TEST_F(SubjectListTest, ALongListReadsOnlyWhatTheGridShows) {
                      {QString("N%1").arg(i, 5, 10, QChar('0')), QString("name %1").arg(i)});
         tx.Commit();
     }
+    FillNumberKeys(*db);
     auto list = Show();
     QApplication::processEvents();
     EXPECT_EQ(list->Count(), 5004);

@@ -9,6 +9,7 @@
 #include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
+#include "records/gui/MeRead.h"
 #include "reference/gui/Meadv.h"
 
 #include <QApplication>
@@ -126,6 +127,12 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
         if (!db || !db->IsOpen())
             return nullptr;
         return new TMeProf(*db, device_.get(), parent);
+    });
+    form_->SetWindowFactory(SubWindow::Records, [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return new TMeread(*db, state_, device_.get(), parent);
     });
     form_->SetWindowFactory(SubWindow::Calibration, [this](QWidget* parent) -> QDialog* {
         return new TMeDgcF(state_, *device_, simulation_, parent);

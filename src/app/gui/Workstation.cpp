@@ -7,6 +7,7 @@
 #include "app/gui/MeStatu.h"
 #include "measurement/gui/MeDgcF.h"
 #include "measurement/gui/Medec.h"
+#include "measurement/gui/Memnu.h"
 #include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
@@ -141,7 +142,7 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
         DbSession* db = connections_.main.get();
         if (!db || !db->IsOpen())
             return nullptr;
-        return new TMeread(*db, state_, device_.get(), parent);
+        return OpenRecordBrowser(*db, parent);
     });
     form_->SetWindowFactory(SubWindow::Calibration, [this](QWidget* parent) -> QDialog* {
         return new TMeDgcF(state_, *device_, simulation_, parent);
@@ -157,6 +158,23 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
 
 void Workstation::ProvideMeasureChildren() {
     // Analysis, read and compare come with their windows; until then their buttons stay disabled.
+    measureChildren_[MeasureChild::Read] = [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return OpenRecordBrowser(*db, parent);
+    };
+}
+
+QDialog* Workstation::OpenRecordBrowser(DbSession& db, QWidget* parent) {
+    auto* browser = new TMeread(db, state_, device_.get(), parent);
+    browser->SetManualEntry([this, &db](QWidget* owner, int mode, const std::string& custNo, int mkey) {
+        Records records(db);
+        state_.ManualEntryMode = mode;
+        TMemnu entry(state_, &records, ManualEntrySource{mkey, custNo}, owner);
+        entry.exec();
+    });
+    return browser;
 }
 
 Workstation::~Workstation() {

@@ -18,9 +18,8 @@ class RecordsGuiTest : public WorkDirTest {
 protected:
     void SetUp() override {
         WorkDirTest::SetUp();
-        db = std::make_unique<DbSession>(dir / dbfiles::Main, DbMode::Create);
-        CreateMainTables(*db);
-        EnsureNumberKeys(*db);
+        CreateMainFile(dir / dbfiles::Main);
+        db = std::make_unique<DbSession>(dir / dbfiles::Main, DbMode::ReadWrite);
         records = std::make_unique<Records>(*db);
         state.WorkDir = dir;
     }

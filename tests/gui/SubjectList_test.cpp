@@ -1,5 +1,6 @@
 #include "RecordsGuiFixture.h"
 #include "app/gui/GradientHeader.h"
+#include "records/NumberKey.h"
 #include "records/gui/SubjectList.h"
 #include "records/gui/SubjectListModel.h"
 
@@ -171,6 +172,7 @@ TEST_F(SubjectListTest, ALongListReadsOnlyWhatTheGridShows) {
         FillNumberKeys(*db); // as an import does after copying rows
         tx.Commit();
     }
+    FillNumberKeys(*db);
     auto list = Show();
     QApplication::processEvents();
     EXPECT_EQ(list->Count(), 5004);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace oruk::gui {
 
@@ -124,7 +125,18 @@ ValueGrid::ValueGrid(QWidget* parent) : QTableWidget(kGridRows, kGridColumns, pa
 
 QSize ValueGrid::sizeHint() const {
     const int frame = 2 * frameWidth();
-    return {kCellWidth * (kGridColumns + 1) + frame, kCellHeight * (kGridRows + 1) + frame};
+    return {cellWidth_ * (kGridColumns + 1) + frame, kCellHeight * (kGridRows + 1) + frame};
+}
+
+void ValueGrid::SetCellWidth(int width) {
+    cellWidth_ = width;
+    horizontalHeader()->setMinimumSectionSize(std::min(width, horizontalHeader()->minimumSectionSize()));
+    horizontalHeader()->setDefaultSectionSize(width);
+    for (int c = 0; c < kGridColumns; ++c)
+        horizontalHeader()->resizeSection(c, width);
+    horizontalHeader()->setMinimumSectionSize(width);
+    verticalHeader()->setFixedWidth(width);
+    setFixedSize(sizeHint());
 }
 
 void ValueGrid::SetHeaders(const GridHeaders& headers) {

@@ -21,6 +21,10 @@ public:
 
     explicit ValueGrid(QWidget* parent = nullptr);
 
+    // Every column (the header column too) this wide; the grid keeps its fitting size.
+    void SetCellWidth(int width);
+    int CellWidth() const { return cellWidth_; }
+
     void SetHeaders(const GridHeaders& headers);
     QString ColumnHeader(int column) const;
     QString RowHeader(int row) const;
@@ -71,6 +75,7 @@ private:
     void KeepColoursWhenDisabled();
     bool Allowed(const QString& text) const;
 
+    int cellWidth_ = kCellWidth;
     bool editable_ = false;
     QString allowed_;
 };

@@ -8,9 +8,11 @@
 #include "app/gui/MeStatu.h"
 #include "measurement/gui/MeDgcF.h"
 #include "measurement/gui/Medec.h"
+#include "measurement/gui/Memnu.h"
 #include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
+#include "records/gui/MeRead.h"
 #include "reference/gui/Meadv.h"
 
 #include <QApplication>
@@ -137,6 +139,12 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
             return nullptr;
         return new TMeProf(*db, device_.get(), parent);
     });
+    form_->SetWindowFactory(SubWindow::Records, [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return OpenRecordBrowser(*db, parent);
+    });
     form_->SetWindowFactory(SubWindow::Calibration, [this](QWidget* parent) -> QDialog* {
         return new TMeDgcF(state_, *device_, simulation_, parent);
     });
@@ -150,10 +158,27 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
 }
 
 void Workstation::ProvideMeasureChildren() {
-    // Read and compare come with their windows; until then their buttons stay disabled.
+    // Compare comes with its window; until then its button stays disabled.
     measureChildren_[MeasureChild::Analysis] = [this](QWidget* parent) {
         return MakeAnalysisWindow(*this, parent);
     };
+    measureChildren_[MeasureChild::Read] = [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return OpenRecordBrowser(*db, parent);
+    };
+}
+
+QDialog* Workstation::OpenRecordBrowser(DbSession& db, QWidget* parent) {
+    auto* browser = new TMeread(db, state_, device_.get(), parent);
+    browser->SetManualEntry([this, &db](QWidget* owner, int mode, const std::string& custNo, int mkey) {
+        Records records(db);
+        state_.ManualEntryMode = mode;
+        TMemnu entry(state_, &records, ManualEntrySource{mkey, custNo}, owner);
+        entry.exec();
+    });
+    return browser;
 }
 
 Workstation::~Workstation() {

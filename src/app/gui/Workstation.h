@@ -49,6 +49,8 @@ public:
 private:
     // The windows the measurement window opens, each from the subsystem that builds it.
     void ProvideMeasureChildren();
+    // The record browser, with manual entry for its measurements.
+    QDialog* OpenRecordBrowser(DbSession& db, QWidget* parent);
 
     WorkstationOptions options_;
     SharedState state_;

@@ -97,7 +97,7 @@ void SubjectEditor::BuildWindow() {
     form->removeWidget(Number);
     form->addWidget(Number, 0, 1);
     form->addWidget(must, 0, 2);
-    NameBox = edit("姓名:", "NameBox", 20);
+    NameBox = edit("姓名:", "NameBox", kNameMaxLength);
 
     auto* birthLabel = new QLabel(QStringLiteral("生日:"), this);
     BirthdayTick = new QCheckBox(this);
@@ -121,11 +121,11 @@ void SubjectEditor::BuildWindow() {
     ++line;
     connect(BirthdayTick, &QCheckBox::toggled, Birthday, &QWidget::setEnabled);
 
-    Address = edit("地址:", "Address", 50);
-    Email = edit("E-Mail:", "Email", 50);
-    Tel = edit("電話:", "Tel", 30);
-    Mobile = edit("行動:", "Mobile", 30);
-    Fax = edit("傳真:", "Fax", 30);
+    Address = edit("地址:", "Address", kAddrMaxLength);
+    Email = edit("E-Mail:", "Email", kEmailMaxLength);
+    Tel = edit("電話:", "Tel", kTelMaxLength);
+    Mobile = edit("行動:", "Mobile", kTelMaxLength);
+    Fax = edit("傳真:", "Fax", kTelMaxLength);
 
     auto* sex = new QGroupBox(QStringLiteral("性別"), this);
     Male = new QRadioButton(QStringLiteral("男  性"), sex);
@@ -252,9 +252,10 @@ void SubjectEditor::Save() {
         return; // the button is disabled then; a shortcut changes nothing either
     SubjectChangeResult result;
     try {
-        if (mode_ == SubjectEditorMode::Change)
-            result = row_ ? records_.ChangeSubject(row_->CustNo, s)
-                          : SubjectChangeResult{SubjectChange::NotFound, {}, {}};
+        if (mode_ == SubjectEditorMode::Change && row_)
+            result = records_.ChangeSubject(row_->CustNo, s);
+        else if (mode_ == SubjectEditorMode::Change)
+            result.outcome = SubjectChange::NotFound;
         else
             result = records_.AddSubject(s);
     } catch (const DbError&) {
@@ -272,10 +273,10 @@ void SubjectEditor::Save() {
         ShowMsg(this, 5, QStringLiteral("這位受測者已不在資料庫中，資料沒有儲存。"));
         reject();
         return;
-    case SubjectChange::EmptyNumber:
-        return;
     case SubjectChange::TooLong:
         ShowMsg(this, 5, Q(FieldTooLongMessage(result.tooLong)));
+        return;
+    case SubjectChange::EmptyNumber:
         return;
     case SubjectChange::Done:
         break;

@@ -1,0 +1,374 @@
+#include "records/gui/MeRead.h"
+
+#include "app/gui/DeviceControl.h"
+#include "app/gui/Look.h"
+#include "app/gui/MeMsag.h"
+#include "app/gui/ValueGrid.h"
+#include "records/gui/MeasurementGrid.h"
+#include "records/gui/SubjectEditor.h"
+#include "records/gui/SubjectList.h"
+#include "records/gui/SubjectListModel.h"
+
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace oruk::gui {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QPlainTextEdit* MemoBox(QWidget* parent, const QString& name, const QString& caption) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setAccessibleName(caption);
+    return box;
+}
+
+} // namespace
+
+TMeread::TMeread(DbSession& db, SharedState& state, DeviceControl* device, QWidget* parent)
+    : QDialog(parent), records_(db), state_(state), device_(device) {
+    setObjectName(QStringLiteral("TMeread"));
+    setWindowTitle(QStringLiteral("經絡能量資料處理"));
+
+    Subjects = new SubjectList(records_, state_, this);
+    Measurements = new MeasurementGrid(this);
+    Values = new ValueGrid(this);
+    Values->setObjectName(QStringLiteral("ValuesGrid"));
+    Values->SetCellWidth(kValuesCellWidth);
+    Values->hide();
+
+    auto* countLabel = new QLabel(QStringLiteral("資料總筆數:"), this);
+    Count = new QLabel(this);
+    Count->setObjectName(QStringLiteral("Count"));
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    Count->setFont(mono);
+    Count->setAccessibleName(countLabel->text());
+    countLabel->setBuddy(Count);
+    auto* countRow = new QHBoxLayout;
+    countRow->addStretch();
+    countRow->addWidget(countLabel);
+    countRow->addWidget(Count);
+
+    Remarks = new QWidget(this);
+    Remarks->setObjectName(QStringLiteral("Remarks"));
+    auto* subjectBox = new QGroupBox(QStringLiteral("受測者備註"), Remarks);
+    SubjectMemo = MemoBox(subjectBox, QStringLiteral("SubjectMemo"), subjectBox->title());
+    (new QVBoxLayout(subjectBox))->addWidget(SubjectMemo);
+    auto* measurementBox = new QGroupBox(QStringLiteral("檢測備註"), Remarks);
+    MeasurementMemo = MemoBox(measurementBox, QStringLiteral("MeasurementMemo"), measurementBox->title());
+    (new QVBoxLayout(measurementBox))->addWidget(MeasurementMemo);
+    auto* remarksLayout = new QVBoxLayout(Remarks);
+    remarksLayout->setContentsMargins(0, 0, 0, 0);
+    remarksLayout->addWidget(subjectBox);
+    remarksLayout->addWidget(measurementBox);
+    Remarks->hide();
+
+    auto* lower = new QWidget(this);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addWidget(Measurements, 1);
+    lowerLayout->addWidget(Values, 0, Qt::AlignLeft);
+    auto* grids = new QSplitter(Qt::Vertical, this);
+    grids->addWidget(Subjects);
+    grids->addWidget(lower);
+    grids->setStretchFactor(0, 3);
+    grids->setStretchFactor(1, 2);
+    auto* sides = new QSplitter(Qt::Horizontal, this);
+    sides->setObjectName(QStringLiteral("RemarksSplitter"));
+    sides->addWidget(grids);
+    sides->addWidget(Remarks);
+    sides->setStretchFactor(0, 4);
+    sides->setStretchFactor(1, 1);
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(8, 4, 8, 6);
+    main->setSpacing(6);
+    main->addWidget(BuildToolbar());
+    main->addLayout(countRow);
+    main->addWidget(sides, 1);
+    resize(1280, 760);
+
+    connect(Subjects, &SubjectList::currentSubjectChanged, this, &TMeread::SubjectChanged);
+    connect(Subjects, &SubjectList::searched, this, [this] { SubjectChanged(); });
+    connect(Subjects, &SubjectList::subjectActivated, this, &TMeread::ChangeSubject);
+    connect(Subjects, &SubjectList::gridFocused, this, [this] { Activate(BrowserGrid::Subjects); });
+    connect(Subjects, &SubjectList::databaseError, this,
+            [this] { ShowMsg(this, 5, QStringLiteral("資料庫無法讀取，受測者清單可能不完整。")); });
+    connect(Measurements, &MeasurementGrid::currentMeasurementChanged, this, &TMeread::MeasurementChanged);
+    connect(Measurements, &MeasurementGrid::measurementActivated, this, &TMeread::LoadRecord);
+    connect(Measurements, &MeasurementGrid::gridFocused, this,
+            [this] { Activate(BrowserGrid::Measurements); });
+    ShowWindow();
+}
+
+QWidget* TMeread::BuildToolbar() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(28, 28));
+    bar->setMovable(false);
+    auto add = [&](const char* icon, const char* caption, const char* hint, const char* name, auto slot) {
+        QAction* a = bar->addAction(WorkstationIcon(QString::fromLatin1(icon)), QString::fromUtf8(caption));
+        a->setIconText(a->text());
+        a->setToolTip(QString::fromUtf8(hint));
+        connect(a, &QAction::triggered, this, slot);
+        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(a->text());
+        return b;
+    };
+    LoadButton = add("load-record", "載入資料", "載入能量數據資料", "LoadButton", &TMeread::LoadFromButton);
+    bar->addSeparator();
+    AddSubjectButton =
+        add("subject-add", "客戶新增", "新增受測者資料", "AddSubjectButton", &TMeread::AddSubject);
+    ChangeSubjectButton =
+        add("subject-edit", "客戶修改", "修改受測者資料", "ChangeSubjectButton", &TMeread::ChangeSubject);
+    DeleteSubjectButton =
+        add("subject-delete", "客戶刪除", "刪除受測者資料", "DeleteSubjectButton", &TMeread::DeleteSubject);
+    bar->addSeparator();
+    AddDataButton = add("data-add", "資料新增", "新增檢測數據資料", "AddDataButton", &TMeread::AddData);
+    ChangeDataButton = add("data-edit", "修改資料", "修改能量資料", "ChangeDataButton", &TMeread::ChangeData);
+    DeleteDataButton =
+        add("data-delete", "刪除資料", "刪除能量數據資料", "DeleteDataButton", &TMeread::DeleteData);
+    bar->addSeparator();
+    ValuesButton =
+        add("energy-data", " 能量資料", "顯示/不顯示詳細能量資料", "ValuesButton", &TMeread::ToggleValues);
+    MemoButton = add("memo", "MEMO", "顯示/不顯示備註欄位", "MemoButton", &TMeread::ToggleRemarks);
+    bar->addSeparator();
+    LeaveButton = add("exit", "離  開", "離開經絡資料處理", "LeaveButton", &QDialog::reject);
+    return bar;
+}
+
+void TMeread::SetManualEntry(ManualEntry entry) {
+    manualEntry_ = std::move(entry);
+    ApplyCommands();
+}
+
+bool TMeread::Safely(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const DbError&) {
+        ShowMsg(this, 5,
+                QStringLiteral("資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。"));
+    }
+    return false;
+}
+
+void TMeread::Sound() {
+    if (device_)
+        device_->PlayDeviceSound(1);
+}
+
+void TMeread::ShowWindow() {
+    for (QToolButton* b : {LoadButton, AddSubjectButton, ChangeSubjectButton, DeleteSubjectButton,
+                           AddDataButton, ChangeDataButton, DeleteDataButton})
+        b->setEnabled(false);
+    Subjects->Open();
+    Values->SetHeaders(BrowserValuesHeaders(state_.tables));
+    if (!Subjects->PositionOnNumberPrefix(state_.subject.CustNo))
+        Subjects->SelectRow(0);
+    SubjectChanged();
+    Subjects->Grid->setFocus();
+    Activate(BrowserGrid::Subjects);
+}
+
+void TMeread::SubjectChanged() {
+    const auto s = Subjects->CurrentSubject();
+    if (!Measurements->Load(records_, s ? s->CustNo : std::string(), s ? s->Birth : 0))
+        ShowMsg(this, 5, QStringLiteral("資料庫無法讀取，這位受測者的檢測資料無法顯示。"));
+    RefreshCount();
+    MeasurementChanged();
+}
+
+void TMeread::MeasurementChanged() {
+    if (!Values->isHidden())
+        FillValues();
+    FillRemarks();
+    ApplyCommands();
+}
+
+void TMeread::FillValues() {
+    const auto m = Measurements->CurrentMeasurement();
+    Values->SetContent(BrowserValuesContent(m ? m->Values : PointValues{}, state_.tables));
+}
+
+void TMeread::FillRemarks() {
+    const auto s = Subjects->CurrentSubject();
+    const auto m = Measurements->CurrentMeasurement();
+    SubjectMemo->setPlainText(s ? Q(s->Memo) : QString());
+    MeasurementMemo->setPlainText(m ? Q(m->Memo1) : QString());
+}
+
+void TMeread::RefreshCount() {
+    Count->setText(Q(CountText()));
+    ApplyCommands();
+}
+
+std::string TMeread::CountText() const {
+    return RecordCountText(Subjects->Count(), Measurements->Count());
+}
+
+void TMeread::Activate(BrowserGrid grid) {
+    active_ = grid;
+    Subjects->SetActive(grid == BrowserGrid::Subjects);
+    Measurements->SetActive(grid == BrowserGrid::Measurements);
+    ApplyCommands();
+}
+
+void TMeread::ApplyCommands() {
+    if (!LoadButton)
+        return;
+    const BrowserCommands c = BrowserCommandsFor(active_, Subjects->Count(), Measurements->Count());
+    LoadButton->setEnabled(c.Load);
+    AddSubjectButton->setEnabled(c.AddSubject);
+    ChangeSubjectButton->setEnabled(c.ChangeSubject);
+    DeleteSubjectButton->setEnabled(c.DeleteSubject);
+    AddDataButton->setEnabled(c.AddData && manualEntry_);
+    ChangeDataButton->setEnabled(c.ChangeData && manualEntry_);
+    DeleteDataButton->setEnabled(c.DeleteData);
+}
+
+void TMeread::LoadFromButton() {
+    state_.BrowseFromMain = false;
+    LoadRecord();
+}
+
+void TMeread::LoadRecord() {
+    const auto m = Measurements->CurrentMeasurement();
+    if (!m)
+        return;
+    if (state_.BrowseFromMain) {
+        if (!ShowMsg(this, 1, QStringLiteral("確定要要載入這一筆記錄嗎？")))
+            return;
+        state_.BrowseFromMain = false;
+    }
+    std::optional<Records::Loaded> loaded;
+    if (!Safely([&] { loaded = records_.LoadMeasurement(m->MKey); }) || !loaded) {
+        if (!loaded)
+            ShowMsg(this, 5, QStringLiteral("這筆檢測資料已不在資料庫中，沒有載入。"));
+        return;
+    }
+    LoadIntoSharedState(state_, *loaded);
+    accept();
+}
+
+void TMeread::ChangeSubject() {
+    const auto s = Subjects->CurrentSubject();
+    if (!s)
+        return;
+    SubjectEditor editor(records_, state_, SubjectEditorMode::Change, s, device_, this);
+    editor.exec();
+    Subjects->Grid->setFocus();
+    const std::string no = editor.SavedNumber().empty() ? TrimText(s->CustNo) : editor.SavedNumber();
+    Subjects->Rerun();
+    if (!Subjects->PositionOnNumber(no))
+        Subjects->SelectRow(0);
+    SubjectChanged();
+}
+
+void TMeread::AddSubject() {
+    const int bookmark = Subjects->CurrentRow();
+    SubjectEditor editor(records_, state_, SubjectEditorMode::AddFromBrowser, std::nullopt, device_, this);
+    editor.exec();
+    if (state_.SubjectEditorSaved) {
+        Subjects->Rerun();
+        if (!Subjects->PositionOnNumber(editor.SavedNumber()))
+            Subjects->SelectRow(0);
+        SubjectChanged();
+    } else {
+        Subjects->SelectRow(bookmark);
+    }
+    Subjects->Grid->setFocus();
+}
+
+void TMeread::DeleteSubject() {
+    Sound();
+    if (active_ == BrowserGrid::Subjects && Subjects->Count() > 0) {
+        Subjects->Grid->setFocus();
+        if (ShowMsg(this, 2, QStringLiteral("確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)"))) {
+            const int row = Subjects->CurrentRow();
+            const std::string no = Subjects->CurrentNumber();
+            Safely([&] { records_.DeleteSubject(no); });
+            // The list stands on the row that followed, or on the new last row.
+            Subjects->Rerun();
+            Subjects->SelectRow(row);
+            SubjectChanged();
+        }
+    }
+    RefreshCount();
+}
+
+void TMeread::OpenManualEntry(int mode) {
+    if (!manualEntry_ || Subjects->Count() == 0)
+        return;
+    const std::string no = Subjects->CurrentNumber();
+    const auto m = Measurements->CurrentMeasurement();
+    if (mode == 1 && !m)
+        return;
+    const int mkey = m ? m->MKey : 0;
+    state_.ManualEntryMode = mode;
+    manualEntry_(this, mode, no, mkey);
+    // Back on the bookmarked subject; its latest measurement follows what the entry wrote.
+    Safely([&] { records_.KeepLatestMeasurement(no); });
+    Subjects->Model()->Refresh();
+    if (!Subjects->PositionOnNumber(no))
+        Subjects->SelectRow(0);
+    SubjectChanged();
+    Measurements->setFocus();
+}
+
+void TMeread::AddData() {
+    OpenManualEntry(2);
+}
+
+void TMeread::ChangeData() {
+    OpenManualEntry(1);
+}
+
+void TMeread::DeleteData() {
+    Sound();
+    if (active_ == BrowserGrid::Measurements && Measurements->Count() > 0) {
+        Measurements->setFocus();
+        if (ShowMsg(this, 2, QStringLiteral("確定要刪除這筆經絡能量數據嗎?"))) {
+            const auto m = Measurements->CurrentMeasurement();
+            if (m)
+                Safely([&] { records_.DeleteMeasurement(m->MKey); });
+            Subjects->Model()->Refresh(); // the latest-measurement column follows
+            const auto s = Subjects->CurrentSubject();
+            Measurements->Load(records_, s ? s->CustNo : std::string(), s ? s->Birth : 0);
+        }
+    }
+    if (!Values->isHidden())
+        FillValues();
+    FillRemarks();
+    RefreshCount();
+}
+
+void TMeread::ToggleValues() {
+    Values->setVisible(Values->isHidden());
+    if (!Values->isHidden())
+        FillValues();
+}
+
+void TMeread::ToggleRemarks() {
+    Remarks->setVisible(Remarks->isHidden());
+    Values->SetCellWidth(!Remarks->isHidden() ? kValuesCellWidthWithRemarks : kValuesCellWidth);
+    FillRemarks();
+}
+
+} // namespace oruk::gui

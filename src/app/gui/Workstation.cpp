@@ -9,6 +9,7 @@
 #include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
+#include "records/gui/MeFile.h"
 #include "reference/gui/Meadv.h"
 
 #include <QApplication>
@@ -129,6 +130,12 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
     });
     form_->SetWindowFactory(SubWindow::Calibration, [this](QWidget* parent) -> QDialog* {
         return new TMeDgcF(state_, *device_, simulation_, parent);
+    });
+    form_->SetWindowFactory(SubWindow::Files, [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return new TMeFile(*db, options_.workDir, device_.get(), parent);
     });
 }
 

@@ -299,6 +299,7 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
     TransferOutcome out;
     try {
         Attachment attach(main, ReadOnlyUri(working));
+        RegisterTransferConversions(main);
         // Which data sets come over; an empty source set is skipped with its notice.
         std::vector<QStringList> sets;
         auto choose = [&](bool chosen, const QString& head, const QString& detail, const char* skip) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/DbSession.h"
+
 #include <QString>
 #include <vector>
 
@@ -23,6 +25,9 @@ struct TransferColumn {
 
 // The copied columns of MEPRO, MEPRDT, MECUST and MEDATA, in their copying order.
 const std::vector<TransferColumn>& TransferColumnsOf(const QString& table);
+
+// Registers the SQL functions the conversions use on the connection.
+void RegisterTransferConversions(DbSession& db);
 
 // An SQL expression that reads `source` (a column reference) as the column's kind: NULL and empty
 // text give the column's default, a value that cannot be read gives NULL. Yes/no accepts numbers

@@ -84,8 +84,10 @@ bool FolderChooser::SetFolder(const QString& folder) {
         Folders->setRootIndex(model_->setRootPath(QString::fromStdString(volumes_[best].path.string())));
     }
     const QModelIndex at = model_->index(path);
-    if (at.isValid())
+    if (at.isValid()) {
         Folders->setCurrentIndex(at);
+        Folders->scrollTo(at); // opens the folders above it
+    }
     if (path != folder_) {
         folder_ = path;
         emit folderChanged(folder_);

@@ -387,7 +387,10 @@ TEST_F(CalibrationWindowTest, StoredDeviceWeakSignalShowsTheError) {
     ASSERT_TRUE(WaitFor([&] { return *seen; }, 10000));
     EXPECT_EQ(status, QStringLiteral("校準錯誤！"));
     EXPECT_EQ(message, QStringLiteral("自動校準系統發現錯誤的校準方式！\n請重新校準一次"));
-    ASSERT_TRUE(WaitFor([&] { return w.StopButton->isEnabled(); }));
+    // The new attempt waits for contact; stopping it ends without a date.
+    ASSERT_TRUE(WaitFor([&] {
+        return w.StatusBar1->text() == QStringLiteral("請將探測棒的棉花端接觸金屬握把後，系統即開始自動校準");
+    }));
     const int before = ended_;
     QTest::mouseClick(w.StopButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return ended_ > before; }));

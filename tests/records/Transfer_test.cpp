@@ -339,6 +339,8 @@ TEST_F(TransferTest, AValueThatCannotBeReadRefusesTheWholeImportNamingRowAndColu
         {"MEDATA", "ME1", "'abc'", "匯入檔案的 MEDATA 資料表第 2 筆資料，ME1 欄位的內容「abc」無法作為數值"},
         {"MEDATA", "ME20", "'12,5'",
          "匯入檔案的 MEDATA 資料表第 2 筆資料，ME20 欄位的內容「12,5」無法作為數值"},
+        {"MEDATA", "ME3", "'0x1A'",
+         "匯入檔案的 MEDATA 資料表第 2 筆資料，ME3 欄位的內容「0x1A」無法作為數值"},
         {"MECUST", "Sex", "'male'",
          "匯入檔案的 MECUST 資料表第 2 筆資料，Sex 欄位的內容「male」無法作為是/否值"},
         {"MEDATA", "MeDate", "'yesterday'",

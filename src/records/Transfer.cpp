@@ -1,6 +1,7 @@
 #include "records/Transfer.h"
 
 #include "records/FileOps.h"
+#include "records/NumberKey.h"
 #include "records/Schema.h"
 #include "records/TransferColumns.h"
 
@@ -75,6 +76,12 @@ void CopyRows(DbSession& db, const QString& table, const QString& from, const QS
             continue;
         targets << c.name;
         values << (convert ? ConversionSql(c.kind, "s." + Quoted(c.name)) : "s." + Quoted(c.name));
+    }
+    // Imported subjects and programs get their folded number key in the same statement.
+    const QString key = table == "MECUST" ? kSubjectKeyColumn : table == "MEPRO" ? kProgramKeyColumn : "";
+    if (convert && !key.isEmpty() && db.Columns(table, to).count(key.toLower().toStdString())) {
+        values << "oruk_fold(" + values.first() + ")";
+        targets << key;
     }
     const QString insert = "INSERT INTO " + to + "." + table + " (" + targets.join(", ") + ") SELECT " +
                            values.join(", ") + " FROM " + from + "." + table + " AS s";
@@ -186,6 +193,11 @@ fs::path WorkingTransferFile(const fs::path& workDir) {
     return workDir / ".MeTran-working.mdb";
 }
 
+std::string ExportDestinationRefusedText(const fs::path& destination) {
+    return "匯出的目的地 " + destination.string() + " 不是一般檔案（資料夾、裝置或管道），不會被取代。" +
+           kExportRetry;
+}
+
 int TransferErrorCode(int e) {
     switch (e) {
     case ENOENT:
@@ -241,6 +253,11 @@ bool TransferFileAvailable(const fs::path& folder) {
 TransferOutcome ExportTransfer(DbSession& main, const fs::path& workDir, const fs::path& folder,
                                TransferChoice choice, TransferObserver& observer,
                                const TransferFileCopy& copy) {
+    if (!MayWriteFile(folder / dbfiles::Transfer)) {
+        TransferOutcome refused;
+        refused.message = ExportDestinationRefusedText(folder / dbfiles::Transfer);
+        return refused;
+    }
     const fs::path working = WorkingTransferFile(workDir);
     const TransferFileCopy copyFile = copy ? copy : CopyFileAtomically;
     observer.Progress(0);
@@ -336,6 +353,7 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
             for (const QString& t : set)
                 CopyRows(main, t, "xfer", "main", true, progress);
         }
+        FillNumberKeys(main); // the copied subjects and programs get their folded numbers
         tx.Commit();
     } catch (const Refusal& r) {
         RemoveWorkingCopy(working);

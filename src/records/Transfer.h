@@ -55,6 +55,9 @@ bool TransferFileAvailable(const std::filesystem::path& folder);
 using TransferFileCopy =
     std::function<int(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
+// The refusal of an export whose destination names a directory, device or FIFO (never replaced).
+std::string ExportDestinationRefusedText(const std::filesystem::path& destination);
+
 // Writes folder/MeTran.mdb: a fresh copy of the template holding the chosen data sets. The file is
 // built in the working directory and copied over when complete, so a failed export never leaves a
 // half-written transfer file at the destination.

@@ -1,5 +1,6 @@
 #include "records/TransferColumns.h"
 
+#include "records/NumberKey.h"
 #include "records/Schema.h"
 
 #include <QSqlDatabase>
@@ -163,6 +164,14 @@ void YesNoValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
 }
 
+// The folded number key of the copied subjects and programs, by the one folding rule.
+void FoldedNumberValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string key =
+        FoldedNumber(p ? std::string(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))) : "");
+    sqlite3_result_text(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 const std::vector<TransferColumn>& TransferColumnsOf(const QString& table) {
@@ -182,7 +191,8 @@ void RegisterTransferConversions(DbSession& db) {
     const std::pair<const char*, Function> functions[] = {{"oruk_text", TextValue},
                                                           {"oruk_number", NumberValue},
                                                           {"oruk_integer", IntegerValue},
-                                                          {"oruk_yesno", YesNoValue}};
+                                                          {"oruk_yesno", YesNoValue},
+                                                          {"oruk_fold", FoldedNumberValue}};
     for (const auto& [name, f] : functions)
         if (sqlite3_create_function_v2(h, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f, nullptr,
                                        nullptr, nullptr) != SQLITE_OK)

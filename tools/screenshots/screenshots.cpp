@@ -37,6 +37,8 @@ using namespace oruk::shots;
 namespace oruk::shots {
 void CalibrationShots(ShotContext& ctx);
 void ProgramShots(ShotContext& ctx);
+void MeasurementShots(ShotContext& ctx);
+void AnalysisShots(ShotContext& ctx);
 void TransferShots(ShotContext& ctx);
 } // namespace oruk::shots
 
@@ -180,6 +182,8 @@ int main(int argc, char** argv) {
         ShotContext ctx{*ws, dir};
         CalibrationShots(ctx);
         ProgramShots(ctx);
+        MeasurementShots(ctx);
+        AnalysisShots(ctx);
         TransferShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.

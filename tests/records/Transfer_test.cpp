@@ -407,6 +407,8 @@ TEST_F(TransferTest, ValuesAreStoredAsTheirColumnsKind) {
          "MEDATA",
          "45000.25/0/12.5/-30.0/text42"},
         {"SELECT ProScal FROM MEPRO", "1"},
+        // The folded number keys are set for the copied subjects and programs.
+        {"SELECT CUSTKEY || '/' || (SELECT ProKey FROM MEPRO) FROM MECUST WHERE CUSTNO = 'K1'", "k1/p"},
         {"SELECT typeof(ProAGL) || ProAGL || '-' || ProAGH || '-' || ProEng FROM MEPRDT", "integer20-65-0.0"},
     };
     for (const auto& [sql, value] : expected)

@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 #include "app/gui/MeMsag.h"
 #include "records/FileOps.h"
+#include "records/NumberKey.h"
 #include "records/Records.h"
 #include "records/gui/FolderChooser.h"
 #include "records/gui/MeFile.h"
@@ -57,6 +58,7 @@ protected:
         fs::create_directories(dir / "usb");
         fs::create_directories(dir / "empty");
         db.Open(dir / dbfiles::Main, DbMode::ReadWrite);
+        EnsureNumberKeys(db); // as the start-up leaves the main database
         Records r(db);
         for (const char* no : {"A1", "A2", "A3"}) {
             Subject s;

@@ -8,6 +8,7 @@
 #include "records/Records.h"
 #include "records/Schema.h"
 #include "records/Transfer.h"
+#include "records/TransferColumns.h"
 
 #include <QCoreApplication>
 #include <QSqlRecord>
@@ -197,17 +198,63 @@ void BM_SaveMeasurement_TwoPosts(benchmark::State& state) {
 
 // ---- export and re-import of everything
 
+// The baseline of a whole transfer: the same rows copied set-based with nothing else, one INSERT …
+// SELECT per table and direction, each direction in one transaction (out into a fresh template
+// copy, back replacing the main tables).
+double PlainSetBasedCopySeconds() {
+    const auto start = std::chrono::steady_clock::now();
+    const fs::path file = g_dir / "plain-copy.mdb";
+    fs::copy_file(g_dir / dbfiles::Template, file, fs::copy_options::overwrite_existing);
+    const QString tables[] = {"MEPRO", "MEPRDT", "MECUST", "MEDATA"};
+    auto columns = [](const QString& table) {
+        QStringList names;
+        for (const TransferColumn& c : TransferColumnsOf(table))
+            names << c.name;
+        return names.join(", ");
+    };
+    g_main->Exec("ATTACH DATABASE ? AS plain", {QString::fromStdString(file.string())});
+    {
+        DbTransaction tx(*g_main);
+        for (const QString& t : tables)
+            g_main->Exec("INSERT INTO plain." + t + " (" + columns(t) + ") SELECT " + columns(t) +
+                         " FROM main." + t);
+        tx.Commit();
+    }
+    {
+        DbTransaction tx(*g_main);
+        for (const QString& t : tables) {
+            g_main->Exec("DELETE FROM main." + t);
+            g_main->Exec("INSERT INTO main." + t + " (" + columns(t) + ") SELECT " + columns(t) +
+                         " FROM plain." + t);
+        }
+        tx.Commit();
+    }
+    g_main->Exec("DETACH DATABASE plain");
+    fs::remove(file);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Export of everything and its import in replace mode, beside the plain set-based copy of the
+// same rows measured in the same run (the transfer's checks, conversions and file copies are the
+// difference).
 void BM_ExportAndReimportAll(benchmark::State& state) {
     TransferObserver observer;
+    double transfer = 0, plain = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const auto out = ExportTransfer(*g_main, g_dir, g_dir / "usb", {true, true}, observer);
         if (!out.ok)
             state.SkipWithError(out.message.c_str());
         const auto in = ImportTransfer(*g_main, g_dir, g_dir / "usb", {true, true}, true, observer);
         if (!in.ok)
             state.SkipWithError(in.message.c_str());
+        transfer += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        plain += PlainSetBasedCopySeconds();
     }
     state.counters["rows"] = static_cast<double>(g_subjects) * (1 + g_measurementsPerSubject);
+    state.counters["transfer s"] = transfer / static_cast<double>(state.iterations());
+    state.counters["plain copy s"] = plain / static_cast<double>(state.iterations());
+    state.counters["ratio"] = transfer / plain;
 }
 
 // Row by row: every row read and appended to the transfer file with its own commit. Run on a

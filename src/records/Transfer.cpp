@@ -3,8 +3,12 @@
 #include "records/FileOps.h"
 #include "records/NumberKey.h"
 #include "records/Schema.h"
+#include "records/TransferColumns.h"
 
+#include <QSqlQuery>
+#include <algorithm>
 #include <cerrno>
+#include <map>
 
 namespace oruk {
 
@@ -19,22 +23,13 @@ void RemoveWorkingCopy(const fs::path& working) {
     RemoveFileForce(fs::path(working.string() + "-journal"));
 }
 
-QStringList TransferColumns(const QString& table) {
-    if (table == "MEPRO")
-        return {"ProNo",    "ProName",  "ProData",  "ProPict",  "ProScal", "ProFn",   "ProScrp1",
-                "ProScrp2", "ProScrp3", "ProScrp4", "ProPrg1",  "ProPrg2", "ProPrg3", "ProPrg4",
-                "ProParm1", "ProParm2", "ProParm3", "ProParm4", "PrtFG"};
-    if (table == "MEPRDT")
-        return {"ProNo",  "ProSubN", "ProNote", "ProAnd", "ProCond",
-                "ProEng", "ProAGL",  "ProAGH",  "ProFlg", "PrtFG"};
-    if (table == "MECUST")
-        return {"CustNo", "Name",   "Sex",    "DBirth", "Addr",    "Tel",    "Tel2",  "Tel3",  "EMail",
-                "BType",  "Height", "Weight", "Memo",   "CustCat", "CustFG", "PrtFG", "PREMEA"};
-    QStringList cols = {"CustNo", "MeDate", "MeVota", "MEMO1", "MEMO2", "AutoKey"};
-    cols += MedataValueColumns();
-    cols << "STD"
-         << "PrtFG";
-    return cols;
+// A transfer refused before anything changed, with the sentence for the operator.
+struct Refusal {
+    std::string message;
+};
+
+QString Quoted(const QString& column) {
+    return "\"" + column + "\"";
 }
 
 // The order the window walks each table in.
@@ -46,15 +41,113 @@ QString TransferOrder(const QString& table) {
     return "rowid";
 }
 
-// Copies one table between two attached schemas; columns the source lacks keep their defaults.
-void CopyRows(DbSession& db, const QString& table, const QString& from, const QString& to) {
+// Moves the observer on over the parts of one operation, each weighed by the rows it handles.
+class ProgressParts {
+public:
+    ProgressParts(TransferObserver& observer, int from, int to) : observer_(observer), from_(from), to_(to) {}
+    void Plan(double weight) { total_ += weight; }
+    void Advance(double weight) {
+        done_ += weight;
+        const double share = total_ > 0 ? std::min(1.0, done_ / total_) : 1.0;
+        observer_.Progress(from_ + static_cast<int>((to_ - from_) * share));
+    }
+
+private:
+    TransferObserver& observer_;
+    int from_, to_;
+    double total_ = 0, done_ = 0;
+};
+
+// The large table goes over in slices of its row keys, so the bar moves while it is copied.
+constexpr int kMeasurementSlices = 10;
+
+int RowCount(DbSession& db, const QString& schema, const QString& table) {
+    return db.Scalar("SELECT count(*) FROM " + schema + "." + table).toInt();
+}
+
+// Copies one table between two attached schemas. On import every value goes through its
+// conversion; columns the source lacks are left out and keep their defaults.
+void CopyRows(DbSession& db, const QString& table, const QString& from, const QString& to, bool convert,
+              ProgressParts& progress) {
     const auto present = db.Columns(table, from);
-    QStringList cols;
-    for (const QString& c : TransferColumns(table))
-        if (present.count(c.toLower().toStdString()))
-            cols << c;
-    db.Exec("INSERT INTO " + to + "." + table + " (" + cols.join(", ") + ") SELECT " + cols.join(", ") +
-            " FROM " + from + "." + table + " ORDER BY " + TransferOrder(table));
+    QStringList targets, values;
+    for (const TransferColumn& c : TransferColumnsOf(table)) {
+        if (!present.count(c.name.toLower().toStdString()))
+            continue;
+        targets << c.name;
+        values << (convert ? ConversionSql(c.kind, "s." + Quoted(c.name)) : "s." + Quoted(c.name));
+    }
+    // Imported subjects and programs get their folded number key in the same statement.
+    const QString key = table == "MECUST" ? kSubjectKeyColumn : table == "MEPRO" ? kProgramKeyColumn : "";
+    if (convert && !key.isEmpty() && db.Columns(table, to).count(key.toLower().toStdString())) {
+        values << "oruk_fold(" + values.first() + ")";
+        targets << key;
+    }
+    const QString insert = "INSERT INTO " + to + "." + table + " (" + targets.join(", ") + ") SELECT " +
+                           values.join(", ") + " FROM " + from + "." + table + " AS s";
+    const int rows = RowCount(db, from, table);
+    if (table != "MEDATA" || rows < kMeasurementSlices) {
+        db.Exec(insert + " ORDER BY " + TransferOrder(table));
+        progress.Advance(rows + 1);
+        return;
+    }
+    QSqlQuery range = db.Exec("SELECT min(rowid), max(rowid) FROM " + from + "." + table);
+    range.next();
+    const qint64 low = range.value(0).toLongLong(), high = range.value(1).toLongLong();
+    const qint64 step = (high - low) / kMeasurementSlices + 1;
+    for (qint64 first = low; first <= high; first += step) {
+        db.Exec(insert + " WHERE s.rowid BETWEEN ? AND ? ORDER BY s.rowid", {first, first + step - 1});
+        progress.Advance(static_cast<double>(rows) / kMeasurementSlices);
+    }
+    progress.Advance(1);
+}
+
+// The tables of the chosen data sets must be there, with every copied column but those older
+// files lack.
+void RequireTable(DbSession& db, const QString& table) {
+    if (!db.HasTable(table, "xfer"))
+        throw Refusal{QString("匯入檔案缺少 %1 資料表，未匯入任何資料。").arg(table).toStdString()};
+    const auto present = db.Columns(table, "xfer");
+    for (const TransferColumn& c : TransferColumnsOf(table))
+        if (!c.optional && !present.count(c.name.toLower().toStdString()))
+            throw Refusal{QString("匯入檔案的 %1 資料表缺少 %2 欄位，未匯入任何資料。")
+                              .arg(table, c.name)
+                              .toStdString()};
+}
+
+// Finds the first value of a transfer table that cannot be read as its column's kind.
+void RequireReadableValues(DbSession& db, const QString& table) {
+    const auto present = db.Columns(table, "xfer");
+    std::vector<const TransferColumn*> checked;
+    QStringList failing, which;
+    for (const TransferColumn& c : TransferColumnsOf(table)) {
+        if (c.kind == TransferValue::Picture || !present.count(c.name.toLower().toStdString()))
+            continue;
+        const QString test = "(" + ConversionSql(c.kind, "s." + Quoted(c.name)) + ") IS NULL";
+        which << QString("WHEN %1 THEN %2").arg(test).arg(checked.size());
+        failing << test;
+        checked.push_back(&c);
+    }
+    QSqlQuery bad = db.Exec("SELECT s.rowid, CASE " + which.join(" ") + " END FROM xfer." + table +
+                            " AS s WHERE " + failing.join(" OR ") + " ORDER BY s.rowid LIMIT 1");
+    if (!bad.next())
+        return;
+    const qint64 rowid = bad.value(0).toLongLong();
+    const TransferColumn& column = *checked.at(bad.value(1).toInt());
+    const int position =
+        db.Scalar("SELECT count(*) FROM xfer." + table + " WHERE rowid <= ?", {rowid}).toInt();
+    QSqlQuery value =
+        db.Exec("SELECT typeof(" + Quoted(column.name) + "), substr(CAST(" + Quoted(column.name) +
+                    " AS TEXT), 1, 30) FROM xfer." + table + " WHERE rowid = ?",
+                {rowid});
+    value.next();
+    const QString shown = value.value(0).toString() == "blob" ? QStringLiteral("二進位資料")
+                                                              : "「" + value.value(1).toString() + "」";
+    throw Refusal{QString("匯入檔案的 %1 資料表第 %2 筆資料，%3 欄位的內容%4無法作為%5，未匯入任何資料。")
+                      .arg(table)
+                      .arg(position)
+                      .arg(column.name, shown, TransferValueName(column.kind))
+                      .toStdString()};
 }
 
 struct Attachment {
@@ -79,8 +172,16 @@ TransferOutcome Failure(int code, bool exporting) {
 
 TransferOutcome DatabaseFailure(const DbError& e, bool exporting) {
     TransferOutcome out;
-    out.message = std::string(exporting ? "資料匯出錯誤 !! " : "資料匯入錯誤 !! ") + e.what() +
-                  (exporting ? kExportRetry : kImportRetry);
+    out.message = exporting
+                      ? std::string("資料匯出錯誤 !! 無法建立匯出檔案。") + kExportRetry
+                      : std::string("資料匯入錯誤 !! 匯入檔案無法讀取，原有的資料未變更。") + kImportRetry;
+    out.detail = e.what();
+    return out;
+}
+
+TransferOutcome Refused(const Refusal& r) {
+    TransferOutcome out;
+    out.message = r.message + kImportRetry;
     return out;
 }
 
@@ -150,40 +251,45 @@ bool TransferFileAvailable(const fs::path& folder) {
 }
 
 TransferOutcome ExportTransfer(DbSession& main, const fs::path& workDir, const fs::path& folder,
-                               TransferChoice choice, TransferObserver& observer) {
+                               TransferChoice choice, TransferObserver& observer,
+                               const TransferFileCopy& copy) {
     if (!MayWriteFile(folder / dbfiles::Transfer)) {
         TransferOutcome refused;
         refused.message = ExportDestinationRefusedText(folder / dbfiles::Transfer);
         return refused;
     }
     const fs::path working = WorkingTransferFile(workDir);
+    const TransferFileCopy copyFile = copy ? copy : CopyFileAtomically;
     observer.Progress(0);
     RemoveWorkingCopy(working);
     const auto tmpl = FindFileNoCase(workDir, dbfiles::Template);
     if (!tmpl)
         return Failure(2, true);
-    if (const int e = CopyFileAtomically(*tmpl, working))
+    if (const int e = copyFile(*tmpl, working))
         return Failure(TransferErrorCode(e), true);
     observer.Progress(10);
     try {
         Attachment attach(main, working.string());
+        QStringList tables;
+        if (choice.programs)
+            tables << "MEPRO"
+                   << "MEPRDT";
+        if (choice.records)
+            tables << "MECUST"
+                   << "MEDATA";
+        ProgressParts progress(observer, 10, 90);
+        for (const QString& t : tables)
+            progress.Plan(RowCount(main, "main", t) + 1);
         DbTransaction tx(main);
-        if (choice.programs) {
-            CopyRows(main, "MEPRO", "main", "xfer");
-            CopyRows(main, "MEPRDT", "main", "xfer");
-        }
-        observer.Progress(40);
-        if (choice.records) {
-            CopyRows(main, "MECUST", "main", "xfer");
-            CopyRows(main, "MEDATA", "main", "xfer");
-        }
+        for (const QString& t : tables)
+            CopyRows(main, t, "main", "xfer", false, progress);
         tx.Commit();
     } catch (const DbError& e) {
         RemoveWorkingCopy(working);
         return DatabaseFailure(e, true);
     }
-    observer.Progress(80);
-    const int e = CopyFileAtomically(working, folder / dbfiles::Transfer);
+    observer.Progress(90);
+    const int e = copyFile(working, folder / dbfiles::Transfer);
     RemoveWorkingCopy(working);
     if (e != 0)
         return Failure(TransferErrorCode(e), true);
@@ -195,47 +301,63 @@ TransferOutcome ExportTransfer(DbSession& main, const fs::path& workDir, const f
 }
 
 TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const fs::path& folder,
-                               TransferChoice choice, bool replace, TransferObserver& observer) {
+                               TransferChoice choice, bool replace, TransferObserver& observer,
+                               const TransferFileCopy& copy) {
     const fs::path working = WorkingTransferFile(workDir);
+    const TransferFileCopy copyFile = copy ? copy : CopyFileAtomically;
     observer.Progress(0);
     RemoveWorkingCopy(working);
     const auto source = FindFileNoCase(folder, dbfiles::Transfer);
     if (!source)
         return Failure(2, false);
-    if (const int e = CopyFileAtomically(*source, working))
+    if (const int e = copyFile(*source, working))
         return Failure(TransferErrorCode(e), false);
     observer.Progress(10);
     TransferOutcome out;
     try {
         Attachment attach(main, ReadOnlyUri(working));
+        RegisterTransferConversions(main);
+        // Which data sets come over; an empty source set is skipped with its notice.
+        std::vector<QStringList> sets;
+        auto choose = [&](bool chosen, const QString& head, const QString& detail, const char* skip) {
+            if (!chosen)
+                return;
+            RequireTable(main, head);
+            RequireTable(main, detail);
+            if (RowCount(main, "xfer", head) == 0)
+                out.skipped.push_back(skip);
+            else
+                sets.push_back({head, detail});
+        };
+        choose(choice.programs, "MEPRO", "MEPRDT", kSkipPrograms);
+        choose(choice.records, "MECUST", "MEDATA", kSkipRecords);
+
+        ProgressParts progress(observer, 10, 95);
+        std::map<QString, int> rows;
+        for (const QStringList& set : sets)
+            for (const QString& t : set) {
+                rows[t] = RowCount(main, "xfer", t);
+                progress.Plan(1.25 * rows[t] + 2); // a reading check, then the copy
+            }
+        // Every value is checked before anything changes, so a bad one refuses the whole import.
+        for (const QStringList& set : sets)
+            for (const QString& t : set) {
+                RequireReadableValues(main, t);
+                progress.Advance(0.25 * rows[t] + 1);
+            }
         DbTransaction tx(main);
-        if (choice.programs) {
-            if (main.Scalar("SELECT count(*) FROM xfer.MEPRO").toInt() == 0) {
-                out.skipped.push_back(kSkipPrograms);
-            } else {
-                if (replace) {
-                    main.Exec("DELETE FROM main.MEPRO");
-                    main.Exec("DELETE FROM main.MEPRDT");
-                }
-                CopyRows(main, "MEPRO", "xfer", "main");
-                CopyRows(main, "MEPRDT", "xfer", "main");
-            }
-        }
-        observer.Progress(40);
-        if (choice.records) {
-            if (main.Scalar("SELECT count(*) FROM xfer.MECUST").toInt() == 0) {
-                out.skipped.push_back(kSkipRecords);
-            } else {
-                if (replace) {
-                    main.Exec("DELETE FROM main.MECUST");
-                    main.Exec("DELETE FROM main.MEDATA");
-                }
-                CopyRows(main, "MECUST", "xfer", "main");
-                CopyRows(main, "MEDATA", "xfer", "main");
-            }
+        for (const QStringList& set : sets) {
+            if (replace)
+                for (const QString& t : set)
+                    main.Exec("DELETE FROM main." + t);
+            for (const QString& t : set)
+                CopyRows(main, t, "xfer", "main", true, progress);
         }
         FillNumberKeys(main); // the copied subjects and programs get their folded numbers
         tx.Commit();
+    } catch (const Refusal& r) {
+        RemoveWorkingCopy(working);
+        return Refused(r);
     } catch (const DbError& e) {
         RemoveWorkingCopy(working);
         return DatabaseFailure(e, false);

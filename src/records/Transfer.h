@@ -3,6 +3,7 @@
 #include "records/DbSession.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct TransferChoice {
 class TransferObserver {
 public:
     virtual ~TransferObserver() = default;
+    // 0 … 100; called after each part of the work (a file copy, a check, a table or a slice of one).
     virtual void Progress(int /*percent*/) {}
 };
 
@@ -25,6 +27,7 @@ struct TransferOutcome {
     int errorCode = 0;                // the system's error number of a failed file copy, 0 otherwise
     std::string message;              // the closing notice: success, or the error text
     std::vector<std::string> skipped; // notices for empty source data sets (import)
+    std::string detail;               // the database's own words on a failure, for the log only
 };
 
 // Error numbers as the transfer window names them, from the errno of a failed file operation:
@@ -47,6 +50,11 @@ std::filesystem::path WorkingTransferFile(const std::filesystem::path& workDir);
 // Whether a folder holds a transfer file "MeTran.mdb" to import.
 bool TransferFileAvailable(const std::filesystem::path& folder);
 
+// Copies a whole file; 0 on success, else the errno of the failing step. The transfer copies with
+// CopyFileAtomically; a test passes a copy that fails as a given medium would.
+using TransferFileCopy =
+    std::function<int(const std::filesystem::path& from, const std::filesystem::path& to)>;
+
 // The refusal of an export whose destination names a directory, device or FIFO (never replaced).
 std::string ExportDestinationRefusedText(const std::filesystem::path& destination);
 
@@ -55,12 +63,14 @@ std::string ExportDestinationRefusedText(const std::filesystem::path& destinatio
 // half-written transfer file at the destination.
 TransferOutcome ExportTransfer(DbSession& main, const std::filesystem::path& workDir,
                                const std::filesystem::path& folder, TransferChoice choice,
-                               TransferObserver& observer);
+                               TransferObserver& observer, const TransferFileCopy& copy = {});
 
 // Reads folder/MeTran.mdb into the main database, appending or replacing the chosen data sets.
-// All of it happens in one transaction: on any failure the main database is as before.
+// The chosen tables are checked first: a missing table or column (other than those older files
+// lack) or a value that cannot be read as its column's kind refuses the import with a message that
+// names them. The copy is one transaction: on any failure the main database is as before.
 TransferOutcome ImportTransfer(DbSession& main, const std::filesystem::path& workDir,
                                const std::filesystem::path& folder, TransferChoice choice, bool replace,
-                               TransferObserver& observer);
+                               TransferObserver& observer, const TransferFileCopy& copy = {});
 
 } // namespace oruk

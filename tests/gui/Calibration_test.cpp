@@ -332,6 +332,72 @@ TEST_F(CalibrationWindowTest, LiftingDuringTheCountDownRestartsWithAFreshGrid) {
     EXPECT_EQ(FileSettings().ProbeSdvL, 3950);
 }
 
+// The same count-down and weak-signal behaviour on a device that keeps its calibration itself,
+// where a result is the calibration date.
+SimulatedDeviceConfig Stored(int gripL, int gripH) {
+    SimulatedDeviceConfig c = Plain(gripL, gripH);
+    c.StoresCalibration = true;
+    c.SdvL = c.SdvH = 4000;
+    return c;
+}
+
+TEST_F(CalibrationWindowTest, StoredDeviceStopDuringTheCountDownStoresNoDate) {
+    Open(Stored(3990, 4000));
+    TMeDgcF& w = *window_;
+    AtDeviceTime(1000, [&] { QTest::mouseClick(w.StopButton, Qt::LeftButton); });
+    ASSERT_TRUE(Calibrate());
+    ExpectIdleOff();
+    ExpectIdleButtons();
+    EXPECT_EQ(Count("F0000"), 0);
+    EXPECT_EQ(sim_->Commands().back(), "X0000");
+    EXPECT_EQ(FileSettings().CalibrationDate, "2020/1/1");
+    EXPECT_EQ(w.DateText->text(), QStringLiteral("2020/1/1"));
+}
+
+TEST_F(CalibrationWindowTest, StoredDeviceLiftDuringTheCountDownRestartsWithAFreshGrid) {
+    Open(Stored(3990, 4000));
+    TMeDgcF& w = *window_;
+    int resetsAfterLift = -1;
+    clock_->At(clock_->NowMs() + 1000, [this] { sim_->Lift(); });
+    AtDeviceTime(1100, [&] { resetsAfterLift = w.ChartResets(); });
+    ASSERT_TRUE(Calibrate());
+    EXPECT_EQ(resetsAfterLift, 2);
+    ASSERT_TRUE(w.LastResult());
+    EXPECT_EQ(w.LastResult()->Attempts, 2);
+    EXPECT_EQ(w.NrmDisplay->text(), QStringLiteral("pass"));
+    EXPECT_EQ(w.HiDisplay->text(), QStringLiteral("pass"));
+    EXPECT_EQ(QString::fromStdString(FileSettings().CalibrationDate), Today());
+}
+
+TEST_F(CalibrationWindowTest, StoredDeviceWeakSignalShowsTheError) {
+    // A probe so weak that no gain the calibration sends lifts it above the error limit.
+    SimulatedDeviceConfig weak = Stored(1400, 1400);
+    weak.CountsPerGainL = weak.CountsPerGainH = 0;
+    Open(weak, false);
+    TMeDgcF& w = *window_;
+    sim_->TouchGrip();
+    QString status, message;
+    auto seen = OnNextModal<TMeMsag>([&](TMeMsag* m) {
+        status = w.StatusBar1->text();
+        message = m->Memo1->toPlainText();
+        sim_->Lift();
+        m->Button3->click();
+    });
+    QTest::mouseClick(w.StartButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return *seen; }, 10000));
+    EXPECT_EQ(status, QStringLiteral("校準錯誤！"));
+    EXPECT_EQ(message, QStringLiteral("自動校準系統發現錯誤的校準方式！\n請重新校準一次"));
+    // The new attempt waits for contact; stopping it ends without a date.
+    ASSERT_TRUE(WaitFor([&] {
+        return w.StatusBar1->text() == QStringLiteral("請將探測棒的棉花端接觸金屬握把後，系統即開始自動校準");
+    }));
+    const int before = ended_;
+    QTest::mouseClick(w.StopButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return ended_ > before; }));
+    ExpectIdleOff();
+    EXPECT_EQ(FileSettings().CalibrationDate, "2020/1/1");
+}
+
 TEST_F(CalibrationWindowTest, NewValuesAreInTheFileDuringTheRemovalWait) {
     Open(Plain(3950, 4010), false);
     TMeDgcF& w = *window_;

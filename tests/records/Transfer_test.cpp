@@ -2,6 +2,7 @@
 #include "records/Records.h"
 #include "records/Transfer.h"
 
+#include <QSqlRecord>
 #include <cerrno>
 #include <tuple>
 
@@ -67,6 +68,28 @@ protected:
     int Count(DbSession& db, const char* table) {
         return db.Scalar(QString("SELECT count(*) FROM ") + table).toInt();
     }
+    // Every row of the four tables as one text, to show a refused import changed nothing.
+    QString Contents(DbSession& db) {
+        QString all;
+        for (const char* t : {"MECUST", "MEDATA", "MEPRO", "MEPRDT"}) {
+            QSqlQuery q = db.Exec(QString("SELECT * FROM ") + t + " ORDER BY rowid");
+            while (q.next())
+                for (int c = 0; c < q.record().count(); ++c)
+                    all += q.value(c).toString() + "|";
+        }
+        return all;
+    }
+    // Rebuilds a transfer table without one column, as an older or foreign file might be.
+    void DropColumn(const fs::path& file, const QString& table, const QString& column) {
+        DbSession db(file, DbMode::ReadWrite);
+        QStringList keep;
+        for (const auto& c : db.Columns(table))
+            if (QString::fromStdString(c) != column.toLower())
+                keep << QString::fromStdString(c);
+        db.Exec("CREATE TABLE Rebuilt AS SELECT " + keep.join(", ") + " FROM " + table);
+        db.Exec("DROP TABLE " + table);
+        db.Exec("ALTER TABLE Rebuilt RENAME TO " + table);
+    }
 
     DbSession a, b;
     TransferObserver observer;
@@ -75,11 +98,17 @@ protected:
 TEST(TransferErrors, SystemErrorsMapOntoTheMessageTable) {
     const std::tuple<int, int, const char*> cases[] = {
         {ENOENT, 2, "來源的檔案資料不存在 !!"},
+        {ENOTDIR, 2, "來源的檔案資料不存在 !!"},
         {EACCES, 5, "磁片或檔案是唯讀格式 !!"},
+        {EPERM, 5, "磁片或檔案是唯讀格式 !!"},
         {EROFS, 19, "磁碟片防寫 !!"},
         {ENOMEDIUM, 21, "磁碟機尚未準備妥當，或沒有磁片 !!"},
+        {ENODEV, 21, "磁碟機尚未準備妥當，或沒有磁片 !!"},
+        {ENXIO, 21, "磁碟機尚未準備妥當，或沒有磁片 !!"},
         {EIO, 30, "無法讀取指定裝置，或磁碟格式化錯誤 !!"},
+        {EBUSY, 32, "無法讀取指定裝置，或磁碟格式化錯誤 !!"},
         {ENOSPC, 112, "磁碟容量不足 !!"},
+        {EDQUOT, 112, "磁碟容量不足 !!"},
     };
     for (const auto& [err, code, text] : cases) {
         EXPECT_EQ(TransferErrorCode(err), code) << err;
@@ -173,9 +202,12 @@ TEST_F(TransferTest, OlderTransferFilesAndFailuresLeaveTheMainDatabaseSound) {
                  "Tel3 TEXT, EMail TEXT, BType TEXT, Height REAL, Weight REAL, Memo TEXT, CustCat TEXT, "
                  "CustFG TEXT, "
                  "PrtFG INTEGER)");
+        QString points;
+        for (int i = 1; i <= 24; ++i)
+            points += QString(", ME%1 REAL").arg(i);
         old.Exec("CREATE TABLE MEDATA (CustNo TEXT, MeDate REAL, MeVota INTEGER, MEMO1 TEXT, MEMO2 TEXT, "
-                 "AutoKey TEXT, "
-                 "PrtFG INTEGER, ME1 REAL)");
+                 "AutoKey TEXT, PrtFG INTEGER" +
+                 points + ")");
         old.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('OLD', 'Old')");
         old.Exec("INSERT INTO MEPRDT (ProNo, ProSubN, ProEng) VALUES ('OLD', 'c', 12)");
         old.Exec("INSERT INTO MECUST (CustNo, Name) VALUES ('X9', 'Old')");
@@ -264,6 +296,146 @@ TEST_F(TransferTest, TheWorkingDirectoryItselfCanBeTheTransferFolder) {
     EXPECT_EQ(Count(a, "MEPRDT"), 6);
     EXPECT_TRUE(TransferFileAvailable(dir / "a"));
     EXPECT_TRUE(Leftovers(dir / "a").empty());
+}
+
+TEST_F(TransferTest, ATransferFileLackingARequiredColumnIsRefusedBeforeAnythingChanges) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"MECUST", "CustNo"}, {"MEDATA", "CustNo"}, {"MEDATA", "MeDate"}, {"MEDATA", "ME1"},
+        {"MEDATA", "ME24"},   {"MEPRO", "ProNo"},   {"MEPRDT", "ProNo"},  {"MECUST", "Sex"},
+    };
+    Fill(a);
+    Fill(b);
+    const QString before = Contents(b);
+    for (const auto& [table, column] : cases) {
+        ASSERT_TRUE(ExportTransfer(a, dir / "a", dir / "usb", {true, true}, observer).ok);
+        DropColumn(dir / "usb" / dbfiles::Transfer, table, column);
+        const auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, true, observer);
+        EXPECT_FALSE(in.ok) << table << "." << column;
+        EXPECT_EQ(in.message, std::string("匯入檔案的 ") + table + " 資料表缺少 " + column +
+                                  " 欄位，未匯入任何資料。 請排除問題後重新匯入資料。");
+        EXPECT_EQ(Contents(b), before) << table << "." << column;
+    }
+    EXPECT_TRUE(Leftovers(dir / "b").empty());
+
+    // A file without the measurement table at all.
+    ASSERT_TRUE(ExportTransfer(a, dir / "a", dir / "usb", {true, true}, observer).ok);
+    {
+        DbSession xfer(dir / "usb" / dbfiles::Transfer, DbMode::ReadWrite);
+        xfer.Exec("DROP TABLE MEDATA");
+    }
+    const auto in = ImportTransfer(b, dir / "b", dir / "usb", {false, true}, true, observer);
+    EXPECT_EQ(in.message, "匯入檔案缺少 MEDATA 資料表，未匯入任何資料。 請排除問題後重新匯入資料。");
+    EXPECT_EQ(Contents(b), before);
+}
+
+TEST_F(TransferTest, AValueThatCannotBeReadRefusesTheWholeImportNamingRowAndColumn) {
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* value; // an SQL literal put into the second row
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"MEDATA", "ME1", "'abc'", "匯入檔案的 MEDATA 資料表第 2 筆資料，ME1 欄位的內容「abc」無法作為數值"},
+        {"MEDATA", "ME20", "'12,5'",
+         "匯入檔案的 MEDATA 資料表第 2 筆資料，ME20 欄位的內容「12,5」無法作為數值"},
+        {"MEDATA", "ME3", "'0x1A'",
+         "匯入檔案的 MEDATA 資料表第 2 筆資料，ME3 欄位的內容「0x1A」無法作為數值"},
+        {"MECUST", "Sex", "'male'",
+         "匯入檔案的 MECUST 資料表第 2 筆資料，Sex 欄位的內容「male」無法作為是/否值"},
+        {"MEDATA", "MeDate", "'yesterday'",
+         "匯入檔案的 MEDATA 資料表第 2 筆資料，MeDate 欄位的內容「yesterday」無法作為日期"},
+        {"MEPRDT", "ProAGL", "'20 years'",
+         "匯入檔案的 MEPRDT 資料表第 2 筆資料，ProAGL 欄位的內容「20 years」無法作為數值"},
+        {"MECUST", "Name", "x'00FF'",
+         "匯入檔案的 MECUST 資料表第 2 筆資料，Name 欄位的內容二進位資料無法作為文字"},
+    };
+    Fill(a);
+    Fill(b);
+    const QString before = Contents(b);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ExportTransfer(a, dir / "a", dir / "usb", {true, true}, observer).ok);
+        {
+            DbSession xfer(dir / "usb" / dbfiles::Transfer, DbMode::ReadWrite);
+            xfer.Exec(
+                QString("UPDATE %1 SET %2 = %3 WHERE rowid = (SELECT rowid FROM %1 ORDER BY rowid LIMIT 1 "
+                        "OFFSET 1)")
+                    .arg(c.table, c.column, c.value));
+        }
+        const auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, true, observer);
+        EXPECT_FALSE(in.ok) << c.column;
+        EXPECT_EQ(in.message, std::string(c.expected) + "，未匯入任何資料。 請排除問題後重新匯入資料。");
+        EXPECT_EQ(Contents(b), before) << c.column;
+    }
+}
+
+TEST_F(TransferTest, ValuesAreStoredAsTheirColumnsKind) {
+    // Columns without declared types keep every value as written, texts included.
+    {
+        DbSession xfer(dir / "usb" / dbfiles::Transfer, DbMode::Create);
+        QString points;
+        for (int i = 1; i <= 24; ++i)
+            points += QString(", ME%1").arg(i);
+        xfer.Exec(
+            "CREATE TABLE MECUST (CUSTNO, NAME, SEX, DBIRTH, ADDR, TEL, TEL2, TEL3, EMAIL, BTYPE, HEIGHT, "
+            "WEIGHT, MEMO, CUSTCAT, CUSTFG, PRTFG, PREMEA)");
+        xfer.Exec("CREATE TABLE MEDATA (CUSTNO, MEDATE, MEVOTA, MEMO1, MEMO2, AUTOKEY, STD, PRTFG" + points +
+                  ")");
+        xfer.Exec("CREATE TABLE MEPRO (PRONO, PRONAME, PRODATA, PROPICT, PROSCAL, PRTFG)");
+        xfer.Exec(
+            "CREATE TABLE MEPRDT (PRONO, PROSUBN, PRONOTE, PROAND, PROCOND, PROENG, PROAGL, PROAGH, PROFLG, "
+            "PRTFG)");
+        xfer.Exec("INSERT INTO MECUST (CUSTNO, NAME, SEX, DBIRTH, HEIGHT, PRTFG, PREMEA) VALUES "
+                  "('K1', 123, 'True', '2024-01-02', NULL, '-1', ' 45000.5 '), "
+                  "('K2', NULL, 0.0, '', '172.5', 'no', 7)");
+        xfer.Exec("INSERT INTO MEDATA (CUSTNO, MEDATE, MEVOTA, ME1, ME2, STD) VALUES "
+                  "('K1', '45000.25', 'false', ' 12.5 ', '-3e1', 42)");
+        xfer.Exec("INSERT INTO MEPRO (ProNo, ProScal) VALUES ('P', 'yes')");
+        xfer.Exec("INSERT INTO MEPRDT (ProNo, ProAGL, ProAGH, ProEng) VALUES ('P', '20', 64.6, NULL)");
+    }
+    const auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, false, observer);
+    ASSERT_TRUE(in.ok) << in.message;
+    const std::pair<const char*, const char*> expected[] = {
+        {"SELECT typeof(NAME) || NAME FROM MECUST WHERE CUSTNO = 'K1'", "text123"},
+        {"SELECT typeof(SEX) || SEX || PRTFG FROM MECUST WHERE CUSTNO = 'K1'", "integer11"},
+        {"SELECT DBIRTH || '/' || PREMEA FROM MECUST WHERE CUSTNO = 'K1'", "45293.0/45000.5"},
+        {"SELECT typeof(HEIGHT) || HEIGHT FROM MECUST WHERE CUSTNO = 'K1'", "real0.0"},
+        {"SELECT NAME || '/' || SEX || DBIRTH || PRTFG || '/' || PREMEA || '/' || HEIGHT FROM MECUST "
+         "WHERE CUSTNO = 'K2'",
+         "/00.00/7.0/172.5"},
+        {"SELECT MEDATE || '/' || MEVOTA || '/' || ME1 || '/' || ME2 || '/' || typeof(STD) || STD FROM "
+         "MEDATA",
+         "45000.25/0/12.5/-30.0/text42"},
+        {"SELECT ProScal FROM MEPRO", "1"},
+        // The folded number keys are set for the copied subjects and programs.
+        {"SELECT CUSTKEY || '/' || (SELECT ProKey FROM MEPRO) FROM MECUST WHERE CUSTNO = 'K1'", "k1/p"},
+        {"SELECT typeof(ProAGL) || ProAGL || '-' || ProAGH || '-' || ProEng FROM MEPRDT", "integer20-65-0.0"},
+    };
+    for (const auto& [sql, value] : expected)
+        EXPECT_EQ(b.Scalar(sql).toString().toStdString(), value) << sql;
+}
+
+TEST_F(TransferTest, TheBarMovesOnWithEachPartOfTheWork) {
+    struct Recorder : TransferObserver {
+        void Progress(int percent) override { seen.push_back(percent); }
+        std::vector<int> seen;
+    } recorder;
+    Fill(a);
+    Records r(a);
+    MeasurementRecord m;
+    m.Values.fill(30);
+    for (int i = 0; i < 40; ++i)
+        m.MeDate = 47000 + i, r.SaveMeasurement("T2", m);
+    ASSERT_TRUE(ExportTransfer(a, dir / "a", dir / "usb", {true, true}, recorder).ok);
+    ASSERT_TRUE(ImportTransfer(b, dir / "b", dir / "usb", {true, true}, false, recorder).ok);
+    // Two runs, each from 0 to 100 without stepping back, the measurements in several slices.
+    ASSERT_FALSE(recorder.seen.empty());
+    EXPECT_EQ(std::count(recorder.seen.begin(), recorder.seen.end(), 0), 2);
+    EXPECT_EQ(std::count(recorder.seen.begin(), recorder.seen.end(), 100), 2);
+    const auto restart = std::find(recorder.seen.begin() + 1, recorder.seen.end(), 0);
+    EXPECT_TRUE(std::is_sorted(recorder.seen.begin(), restart));
+    EXPECT_TRUE(std::is_sorted(restart, recorder.seen.end()));
+    EXPECT_GE(std::distance(restart, recorder.seen.end()), 15);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ void CalibrationShots(ShotContext& ctx);
 void ProgramShots(ShotContext& ctx);
 void MeasurementShots(ShotContext& ctx);
 void AnalysisShots(ShotContext& ctx);
+void TransferShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
         ProgramShots(ctx);
         MeasurementShots(ctx);
         AnalysisShots(ctx);
+        TransferShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

@@ -355,6 +355,8 @@ int RunExport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     TransferObserver observer;
     const auto outcome = ExportTransfer(*db.main, workDir, folder, ChoiceOf(args), observer);
     (outcome.ok ? out : err) << outcome.message << "\n";
+    if (!outcome.detail.empty())
+        err << "(" << outcome.detail << ")\n";
     return outcome.ok ? kExitOk : kExitFailure;
 }
 
@@ -373,9 +375,11 @@ int RunImport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     TransferObserver observer;
     const auto outcome =
         ImportTransfer(*db.main, workDir, folder, ChoiceOf(args), args.Has("replace"), observer);
-    for (const auto& notice : outcome.skipped)
+    for (const auto& notice : outcome.ok ? outcome.skipped : std::vector<std::string>{})
         err << notice << "\n";
     (outcome.ok ? out : err) << outcome.message << "\n";
+    if (!outcome.detail.empty())
+        err << "(" << outcome.detail << ")\n";
     return outcome.ok ? kExitOk : kExitFailure;
 }
 

@@ -12,6 +12,7 @@
 #include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
+#include "records/gui/MeFile.h"
 #include "records/gui/MeRead.h"
 #include "reference/gui/Meadv.h"
 
@@ -147,6 +148,12 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
     });
     form_->SetWindowFactory(SubWindow::Calibration, [this](QWidget* parent) -> QDialog* {
         return new TMeDgcF(state_, *device_, simulation_, parent);
+    });
+    form_->SetWindowFactory(SubWindow::Files, [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return new TMeFile(*db, options_.workDir, device_.get(), parent);
     });
     ProvideMeasureChildren();
     form_->SetWindowFactory(SubWindow::Measurement, [this](QWidget* parent) -> QDialog* {

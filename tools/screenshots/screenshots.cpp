@@ -40,6 +40,7 @@ void ProgramShots(ShotContext& ctx);
 void MeasurementShots(ShotContext& ctx);
 void AnalysisShots(ShotContext& ctx);
 void TransferShots(ShotContext& ctx);
+void RecordShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
         MeasurementShots(ctx);
         AnalysisShots(ctx);
         TransferShots(ctx);
+        RecordShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

@@ -10,6 +10,7 @@
 #include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
+#include "records/gui/MeSave.h"
 #include "reference/gui/Meadv.h"
 
 #include <QApplication>
@@ -150,6 +151,12 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
 
 void Workstation::ProvideMeasureChildren() {
     // Analysis, read and compare come with their windows; until then their buttons stay disabled.
+    measureChildren_[MeasureChild::Save] = [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return new TMeSave(state_, *db, device_.get(), parent);
+    };
 }
 
 Workstation::~Workstation() {

@@ -11,6 +11,7 @@ using namespace oruk;
 using namespace oruk::gui;
 using oruk::test::Answers;
 using oruk::test::Click;
+using oruk::test::TypeChinese;
 using oruk::test::ClickRow;
 using oruk::test::OnNextModal;
 using oruk::test::WaitFor;
@@ -82,7 +83,7 @@ TEST_F(MeSaveTest, AddingASubjectAndAnsweringNoLeavesItSelectedAndNothingStored)
     auto asked = Answers({false});
     OnNextModal<SubjectEditor>([](SubjectEditor* e) {
         QTest::keyClicks(e->Number, QStringLiteral("N-7"));
-        QTest::keyClicks(e->NameBox, QStringLiteral("新人"));
+        TypeChinese(e->NameBox, QStringLiteral("新人"));
         Click(e->SaveButton);
     });
     Click(w->AddButton);

@@ -13,6 +13,7 @@ using namespace oruk::gui;
 using oruk::test::Answers;
 using oruk::test::CellsByPosition;
 using oruk::test::Click;
+using oruk::test::TypeChinese;
 using oruk::test::OnNextModal;
 using oruk::test::WaitFor;
 
@@ -72,7 +73,7 @@ TEST_F(MeasurementRoadTest, MeasureSaveClearAndTypeAgain) {
             EXPECT_FALSE(s->SaveButton->isEnabled());
             OnNextModal<SubjectEditor>([&](SubjectEditor* e) {
                 QTest::keyClicks(e->Number, QStringLiteral("P-100"));
-                QTest::keyClicks(e->NameBox, QStringLiteral("林美"));
+                TypeChinese(e->NameBox, QStringLiteral("林美"));
                 asked = Answers({true});
                 Click(e->SaveButton);
             });

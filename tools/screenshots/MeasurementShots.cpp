@@ -1,5 +1,6 @@
 // The measurement window in the middle of a run with its trace, and the manual entry in each mode.
 #include "Shots.h"
+#include "analysis/OleDate.h"
 #include "app/gui/DeviceControl.h"
 #include "measurement/gui/Medec.h"
 #include "measurement/gui/Memnu.h"

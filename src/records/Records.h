@@ -120,6 +120,10 @@ public:
 
     // Measurements.
     std::vector<StoredMeasurement> MeasurementsOf(const std::string& custNo); // newest first
+    // Rows [offset, offset + limit) of the same list, for lists that fetch as rows are shown.
+    std::vector<StoredMeasurement> MeasurementsOf(const std::string& custNo, int offset, int limit);
+    // 0-based row of a measurement in that list; nothing when the subject has no such row.
+    std::optional<int> PositionOfMeasurement(const std::string& custNo, int mkey);
     int MeasurementCount(const std::string& custNo);
     std::optional<StoredMeasurement> FindMeasurement(int mkey);
     // Appends the measurement under the subject, raising PREMEA only when newer; one transaction.

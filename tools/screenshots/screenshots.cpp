@@ -38,6 +38,7 @@ namespace oruk::shots {
 void CalibrationShots(ShotContext& ctx);
 void ProgramShots(ShotContext& ctx);
 void MeasurementShots(ShotContext& ctx);
+void AnalysisShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
         CalibrationShots(ctx);
         ProgramShots(ctx);
         MeasurementShots(ctx);
+        AnalysisShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

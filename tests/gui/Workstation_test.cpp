@@ -86,9 +86,9 @@ TEST_F(WorkstationTest, StartShowsTheDeviceThenOpensTheToolbar) {
     EXPECT_FALSE(QApplication::activeModalWidget()); // the status window has closed
 
     // Tool bar open, except the windows of later subsystems; the menus are back.
-    for (int n : {4, 5, 7, 9, 11, 12, 13})
+    for (int n : {1, 4, 5, 7, 9, 11, 12, 13})
         EXPECT_TRUE(form.Button(n)->isEnabled()) << n;
-    for (int n : {1, 3, 8})
+    for (int n : {3, 8})
         EXPECT_FALSE(form.Button(n)->isEnabled()) << n;
     for (const char* m : {"gq1", "g1", "tw1", "i1"})
         EXPECT_TRUE(form.MenuItem(m)->isVisible()) << m;

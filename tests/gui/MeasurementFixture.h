@@ -7,6 +7,7 @@
 #include "measurement/gui/Medec.h"
 
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -41,6 +42,14 @@ inline std::shared_ptr<QStringList> Answers(QList<bool> answers, int timeoutMs =
     });
     timer->start();
     return texts;
+}
+
+// Chinese text as an input method commits it.
+inline void TypeChinese(QWidget* box, const QString& text) {
+    box->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
 }
 
 inline void Click(QWidget* w) {

@@ -1,14 +1,19 @@
 #include "MeasurementFixture.h"
 #include "measurement/gui/Memnu.h"
 #include "records/Records.h"
+#include "records/gui/MeSave.h"
+#include "records/gui/SubjectEditor.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 
 using namespace oruk;
 using namespace oruk::gui;
 using oruk::test::Answers;
 using oruk::test::CellsByPosition;
 using oruk::test::Click;
+using oruk::test::TypeChinese;
 using oruk::test::OnNextModal;
 using oruk::test::WaitFor;
 
@@ -60,7 +65,40 @@ TEST_F(MeasurementRoadTest, MeasureSaveClearAndTypeAgain) {
         ASSERT_TRUE(state.current.IsComplete());
         const MeasurementRecord measured = state.current;
 
-        // SAVE-ROAD
+        // Save under a new subject: the list has no current subject, so add one and say yes.
+        auto asked = std::make_shared<QStringList>();
+        bool saveWindowSeen = false;
+        OnNextModal<TMeSave>([&](TMeSave* s) {
+            saveWindowSeen = true;
+            EXPECT_FALSE(s->SaveButton->isEnabled());
+            OnNextModal<SubjectEditor>([&](SubjectEditor* e) {
+                QTest::keyClicks(e->Number, QStringLiteral("P-100"));
+                TypeChinese(e->NameBox, QStringLiteral("林美"));
+                asked = Answers({true});
+                Click(e->SaveButton);
+            });
+            Click(s->AddButton);
+        });
+        Click(w->SaveButton);
+        ASSERT_TRUE(saveWindowSeen);
+        ASSERT_EQ(asked->size(), 1);
+        EXPECT_EQ(asked->value(0), QStringLiteral("您要將檢測資料存於這個受測者資料中嗎？"));
+        {
+            Records records(*ws->Connections().main);
+            const auto rows = records.MeasurementsOf("P-100");
+            ASSERT_EQ(rows.size(), 1u);
+            for (int p = 1; p <= kPointCount; ++p)
+                EXPECT_DOUBLE_EQ(rows[0].Values[p], measured.Values[p]) << "point " << p;
+            EXPECT_EQ(rows[0].Std.size(), 120u);
+            EXPECT_EQ(rows[0].Std, FormatStd(measured.Std));
+            EXPECT_DOUBLE_EQ(rows[0].MeDate, measured.MeDate);
+            EXPECT_DOUBLE_EQ(records.FindSubject("P-100")->Premea, measured.MeDate);
+            EXPECT_EQ(state.current.MKey, rows[0].MKey);
+            EXPECT_GT(state.current.MKey, 0);
+        }
+        EXPECT_EQ(state.subject.CustNo, "P-100");
+        EXPECT_EQ(w->NumberText->text(), QStringLiteral("P-100"));
+        EXPECT_EQ(w->NameText->text(), QStringLiteral("林美"));
 
         // Clear, then type another measurement in the alternative meridian order.
         Answers({true});

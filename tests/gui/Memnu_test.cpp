@@ -1,5 +1,6 @@
 #include "MeasurementFixture.h"
 #include "measurement/gui/Memnu.h"
+#include "records/NumberKey.h"
 #include "records/Records.h"
 
 #include <QCheckBox>
@@ -134,6 +135,7 @@ TEST_F(MemnuTest, EnterInThePickerAndClearKeepTheWindowOpen) {
 TEST_F(MemnuTest, ModesOneAndTwoWriteTheDatabase) {
     CreateMainFile(dir / "main.db");
     DbSession db(dir / "main.db", DbMode::ReadWrite);
+    EnsureNumberKeys(db); // as the database start-up does
     Records records(db);
     Subject s;
     s.CustNo = "M1";

@@ -85,11 +85,9 @@ TEST_F(WorkstationTest, StartShowsTheDeviceThenOpensTheToolbar) {
     EXPECT_TRUE(ws->State().DeviceOnline);
     EXPECT_FALSE(QApplication::activeModalWidget()); // the status window has closed
 
-    // Tool bar open, except the windows of later subsystems; the menus are back.
-    for (int n : {3, 4, 5, 7, 9, 11, 12, 13})
+    // Every button of the tool bar opens its window now; the menus are back.
+    for (int n : {1, 3, 4, 5, 7, 8, 9, 11, 12, 13})
         EXPECT_TRUE(form.Button(n)->isEnabled()) << n;
-    for (int n : {1, 8})
-        EXPECT_FALSE(form.Button(n)->isEnabled()) << n;
     for (const char* m : {"gq1", "g1", "tw1", "i1"})
         EXPECT_TRUE(form.MenuItem(m)->isVisible()) << m;
     EXPECT_TRUE(std::filesystem::exists(dir / "oruk6.mdb")); // the database start-up ran

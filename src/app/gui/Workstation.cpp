@@ -14,6 +14,7 @@
 #include "records/ReferenceTexts.h"
 #include "records/gui/MeFile.h"
 #include "records/gui/MeRead.h"
+#include "records/gui/MeSave.h"
 #include "reference/gui/Meadv.h"
 
 #include <QApplication>
@@ -174,6 +175,12 @@ void Workstation::ProvideMeasureChildren() {
         if (!db || !db->IsOpen())
             return nullptr;
         return OpenRecordBrowser(*db, parent);
+    };
+    measureChildren_[MeasureChild::Save] = [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return new TMeSave(state_, *db, device_.get(), parent);
     };
 }
 

@@ -1,0 +1,203 @@
+#include "records/gui/MeSave.h"
+
+#include "app/gui/DeviceControl.h"
+#include "app/gui/Look.h"
+#include "app/gui/MeMsag.h"
+#include "records/MeasurementSave.h"
+#include "records/gui/SubjectEditor.h"
+#include "records/gui/SubjectList.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace oruk::gui {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TMeSave::TMeSave(SharedState& state, DbSession& db, DeviceControl* device, QWidget* parent)
+    : QDialog(parent), state_(state), records_(db), device_(device) {
+    setObjectName(QStringLiteral("MeSave"));
+    setWindowTitle(Q(kSaveWindowCaption));
+
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(32, 32));
+    bar->setMovable(false);
+    int number = 0;
+    auto add = [&](const QString& icon, const QString& caption, const QString& hint, auto slot) {
+        QAction* a = bar->addAction(WorkstationIcon(icon), caption);
+        a->setIconText(caption);
+        a->setToolTip(hint);
+        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        b->setObjectName(QStringLiteral("ToolButton%1").arg(++number));
+        b->setAccessibleName(caption.trimmed());
+        connect(a, &QAction::triggered, this, slot);
+        return b;
+    };
+    AddButton = add(QStringLiteral("subject-add"), QStringLiteral("新增受測者"),
+                    QStringLiteral("新增一筆受測者資料"), [this] { AddSubject(); });
+    SaveButton = add(QStringLiteral("save"), QStringLiteral("儲存數據"),
+                     QStringLiteral("儲存已檢測的能量數據"), [this] { Store(); });
+    bar->addSeparator();
+    LeaveButton = add(QStringLiteral("exit"), QStringLiteral("離  開"), QStringLiteral("離開數據儲存系統"),
+                      [this] { reject(); });
+
+    List = new SubjectList(records_, state_, this);
+    List->setObjectName(QStringLiteral("SubjectList"));
+    connect(List, &SubjectList::currentSubjectChanged, this, [this] {
+        TakeSelectionFromList();
+        SaveButton->setEnabled(selection_.has_value());
+    });
+    connect(List, &SubjectList::searched, this, [this](bool) {
+        TakeSelectionFromList();
+        SaveButton->setEnabled(selection_.has_value());
+    });
+    connect(List, &SubjectList::subjectActivated, this, &TMeSave::AskAndStore);
+
+    auto* panel = new QGroupBox(QStringLiteral("將數據儲存至本受測者中"), this);
+    panel->setObjectName(QStringLiteral("Panel"));
+    auto* g = new QGridLayout(panel);
+    auto field = [&](int row, const QString& caption, const QString& name) {
+        auto* label = new QLabel(caption, panel);
+        auto* value = new QLabel(panel);
+        value->setObjectName(name);
+        value->setAccessibleName(caption);
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('0'))));
+        QFont f = value->font();
+        f.setBold(true);
+        value->setFont(f);
+        label->setBuddy(value);
+        g->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(value, row, 1);
+        return value;
+    };
+    NumberValue = field(0, QStringLiteral("編號:"), QStringLiteral("NumberValue"));
+    NameValue = field(1, QStringLiteral("姓名:"), QStringLiteral("NameValue"));
+    BirthValue = field(2, QStringLiteral("生日:"), QStringLiteral("BirthValue"));
+    SexValue = field(3, QStringLiteral("性別:"), QStringLiteral("SexValue"));
+    g->setRowStretch(4, 1);
+    CountValue = field(5, QStringLiteral("資料總筆數:"), QStringLiteral("CountValue"));
+
+    StatusBar1 = new QLabel(Q(kSaveWindowStatus), this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFrameShape(QFrame::StyledPanel);
+    StatusBar1->setFrameShadow(QFrame::Sunken);
+    StatusBar1->setContentsMargins(6, 2, 6, 2);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(List, 1);
+    middle->addWidget(panel);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(8, 4, 8, 6);
+    main->addWidget(bar);
+    main->addLayout(middle, 1);
+    main->addWidget(StatusBar1);
+    resize(1000, 600);
+
+    OpenList();
+}
+
+void TMeSave::OpenList() {
+    List->Open();
+    ShowCount();
+    const std::string current = TrimText(state_.subject.CustNo);
+    if (!current.empty() && List->PositionOnNumber(current)) {
+        TakeSelectionFromList();
+        SaveButton->setEnabled(selection_.has_value());
+        List->Grid->setFocus();
+        return;
+    }
+    selection_.reset();
+    SaveButton->setEnabled(false);
+    ShowPanel();
+    List->SearchBox->setFocus();
+}
+
+void TMeSave::TakeSelectionFromList() {
+    selection_ = List->CurrentSubject();
+    ShowPanel();
+}
+
+void TMeSave::ShowPanel() {
+    const SavePanel p = selection_ ? SavePanelOf(*selection_) : SavePanelWithout(state_.subject.Male);
+    NumberValue->setText(Q(p.number));
+    NameValue->setText(Q(p.name));
+    BirthValue->setText(Q(p.birthday));
+    SexValue->setText(Q(p.sex));
+}
+
+void TMeSave::ShowCount() {
+    CountValue->setText(Q(SubjectCountText(List->Count())));
+}
+
+void TMeSave::Store() {
+    if (!selection_)
+        return;
+    const SaveOutcome outcome = StoreCurrentMeasurement(records_, state_, *selection_);
+    if (outcome != SaveOutcome::Saved) {
+        ShowMsg(this, 5, Q(SaveFailureMessage(outcome)));
+        return;
+    }
+    stored_ = true;
+    accept();
+}
+
+void TMeSave::AskAndStore() {
+    TakeSelectionFromList();
+    if (!selection_)
+        return;
+    SaveButton->setEnabled(true);
+    if (ShowMsg(this, 1, Q(kSaveQuestion)))
+        Store();
+}
+
+void TMeSave::AddSubject() {
+    const std::optional<Subject> before = selection_;
+    state_.SubjectEditorMode = static_cast<int>(SubjectEditorMode::AddFromSave);
+    std::optional<std::string> added;
+    {
+        SubjectEditor editor(records_, state_, SubjectEditorMode::AddFromSave, std::nullopt, device_, this);
+        editor.exec();
+        if (!editor.SavedNumber().empty())
+            added = editor.SavedNumber();
+    }
+    if (added) {
+        List->Rerun();
+        ShowCount();
+        if (List->PositionOnNumber(*added))
+            TakeSelectionFromList();
+        SaveButton->setEnabled(selection_.has_value());
+        if (device_)
+            device_->PlayDeviceSound(1);
+        if (selection_ && ShowMsg(this, 1, Q(kSaveQuestion)))
+            Store();
+        return;
+    }
+    // Left without saving: back to the row the selection stands on.
+    if (before && List->PositionOnNumber(before->CustNo)) {
+        TakeSelectionFromList();
+        SaveButton->setEnabled(true);
+        List->Grid->setFocus();
+    } else {
+        selection_.reset();
+        ShowPanel();
+        SaveButton->setEnabled(false);
+        List->SearchBox->setFocus();
+    }
+}
+
+} // namespace oruk::gui

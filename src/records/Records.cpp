@@ -239,12 +239,23 @@ std::string DuplicateSubjectMessage(const std::string& name) {
 
 // ---- subject list
 
+QString Records::SortExpression(int sortColumn) const {
+    const QString f = SortField(sortColumn);
+    const int c = std::abs(sortColumn) == 0 ? 1 : std::abs(sortColumn);
+    const bool numeric = c == 3 || c == 4 || c == 5 || c == 6;
+    return numeric ? f : db_.NoCase(f);
+}
+
+QString Records::NumberIs(const char* column) const {
+    return db_.NoCase(column) + " = " + db_.NoCaseParam();
+}
+
 int Records::SubjectCount() {
     return db_.Scalar("SELECT count(*) FROM MECUST").toInt();
 }
 
 std::vector<Subject> Records::ListSubjects(int sortColumn, int offset, int limit) {
-    const QString f = SortField(sortColumn);
+    const QString f = SortExpression(sortColumn);
     const QString dir = Direction(sortColumn) > 0 ? "" : " DESC";
     // The row id breaks ties in the same direction, so the order is one index walk.
     QSqlQuery q = db_.Exec(
@@ -257,7 +268,8 @@ std::vector<Subject> Records::ListSubjects(int sortColumn, int offset, int limit
 }
 
 std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, const QVariantList& params) {
-    const QString f = SortField(sortColumn);
+    // On the server the sort value read back is already folded, so it is compared as it is.
+    const QString f = SortExpression(sortColumn);
     const bool asc = Direction(sortColumn) > 0;
     const QString dir = asc ? "" : " DESC";
     QSqlQuery q = db_.Exec(
@@ -279,12 +291,13 @@ std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, 
 }
 
 std::optional<int> Records::PositionOfSubject(int sortColumn, const std::string& custNo) {
-    return PositionOfRow(sortColumn, "CUSTNO = ?", {ToQ(TrimText(custNo))});
+    return PositionOfRow(sortColumn, NumberIs("CUSTNO"), {ToQ(TrimText(custNo))});
 }
 
 std::optional<int> Records::PositionOfNumberPrefix(int sortColumn, const std::string& prefix) {
     const QString p = ToQ(prefix);
-    return PositionOfRow(sortColumn, "CUSTNO >= ? AND CUSTNO < ?", {p, PrefixEnd(p)});
+    const QString n = db_.NoCase("CUSTNO"), v = db_.NoCaseParam();
+    return PositionOfRow(sortColumn, n + " >= " + v + " AND " + n + " < " + v, {p, PrefixEnd(p)});
 }
 
 std::optional<int> Records::Search(int sortColumn, const std::string& text) {
@@ -300,40 +313,51 @@ std::optional<int> Records::Search(int sortColumn, const std::string& text) {
             return std::nullopt;
         return PositionOfRow(sortColumn, "DBIRTH >= ? AND DBIRTH < ?", {*day, *day + 1});
     }
-    const QString f = SortField(sortColumn);
+    const QString f = SortExpression(sortColumn), v = db_.NoCaseParam();
     const QString p = ToQ(t);
-    return PositionOfRow(sortColumn, f + " >= ? AND " + f + " < ?", {p, PrefixEnd(p)});
+    return PositionOfRow(sortColumn, f + " >= " + v + " AND " + f + " < " + v, {p, PrefixEnd(p)});
 }
 
 // ---- subjects
 
 std::optional<Subject> Records::FindSubject(const std::string& custNo) {
-    QSqlQuery q = db_.Exec(
-        QString("SELECT %1 FROM MECUST WHERE CUSTNO = ? ORDER BY rowid LIMIT 1").arg(kSubjectColumns),
-        {ToQ(TrimText(custNo))});
+    QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MECUST WHERE %2 ORDER BY rowid LIMIT 1")
+                               .arg(kSubjectColumns, NumberIs("CUSTNO")),
+                           {ToQ(TrimText(custNo))});
     if (!q.next())
         return std::nullopt;
     return ReadSubject(q, 0);
 }
 
-bool Records::SubjectExists(const std::string& custNo) {
-    return db_.Scalar("SELECT count(*) FROM MECUST WHERE CUSTNO = ?", {ToQ(TrimText(custNo))}).toInt() > 0;
+bool Records::LockSubject(const std::string& custNo) {
+    return db_
+        .Scalar("SELECT rowid FROM MECUST WHERE " + NumberIs("CUSTNO") + " ORDER BY rowid LIMIT 1" +
+                    db_.ForUpdate(),
+                {ToQ(TrimText(custNo))})
+        .isValid();
 }
 
 SubjectChangeResult Records::AddSubject(const Subject& s) {
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
         return {SubjectChange::EmptyNumber, {}};
-    DbTransaction tx(db_);
-    if (auto other = FindSubject(n))
-        return {SubjectChange::Duplicate, TrimText(other->Name)};
-    db_.Exec(QString("INSERT INTO MECUST (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                 .arg(kSubjectColumns),
-             {ToQ(n), ToQ(TrimText(s.Name)), s.Male ? 1 : 0, BirthdayValue(s.Birth), ToQ(TrimText(s.Addr)),
-              ToQ(TrimText(s.Tel)), ToQ(TrimText(s.Tel2)), ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)),
-              ToQ(s.Memo), s.Premea, ToQ(s.BType), s.Height, s.Weight, ToQ(s.CustCat), ToQ(s.CustFG),
-              s.PrtFG ? 1 : 0});
-    tx.Commit();
+    try {
+        DbTransaction tx(db_);
+        if (auto other = FindSubject(n))
+            return {SubjectChange::Duplicate, TrimText(other->Name)};
+        db_.Exec(QString("INSERT INTO MECUST (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                     .arg(kSubjectColumns),
+                 {ToQ(n), ToQ(TrimText(s.Name)), s.Male ? 1 : 0, BirthdayValue(s.Birth),
+                  ToQ(TrimText(s.Addr)), ToQ(TrimText(s.Tel)), ToQ(TrimText(s.Tel2)), ToQ(TrimText(s.Tel3)),
+                  ToQ(TrimText(s.Email)), ToQ(s.Memo), s.Premea, ToQ(s.BType), s.Height, s.Weight,
+                  ToQ(s.CustCat), ToQ(s.CustFG), s.PrtFG ? 1 : 0});
+        tx.Commit();
+    } catch (const DbError& e) {
+        // Another workstation added the number between our check and our insert.
+        if (e.GetKind() != DbError::Kind::Duplicate)
+            throw;
+        return TakenBy(n);
+    }
     return {};
 }
 
@@ -342,9 +366,25 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
         return {SubjectChange::EmptyNumber, {}};
+    try {
+        return ChangeSubjectRow(o, n, s);
+    } catch (const DbError& e) {
+        if (e.GetKind() != DbError::Kind::Duplicate)
+            throw;
+        return TakenBy(n);
+    }
+}
+
+SubjectChangeResult Records::TakenBy(const std::string& number) {
+    const auto other = FindSubject(number);
+    return {SubjectChange::Duplicate, other ? TrimText(other->Name) : std::string()};
+}
+
+SubjectChangeResult Records::ChangeSubjectRow(const std::string& o, const std::string& n, const Subject& s) {
     DbTransaction tx(db_);
-    const QVariant rowid =
-        db_.Scalar("SELECT rowid FROM MECUST WHERE CUSTNO = ? ORDER BY rowid LIMIT 1", {ToQ(o)});
+    const QVariant rowid = db_.Scalar("SELECT rowid FROM MECUST WHERE " + NumberIs("CUSTNO") +
+                                          " ORDER BY rowid LIMIT 1" + db_.ForUpdate(),
+                                      {ToQ(o)});
     if (!rowid.isValid())
         return {SubjectChange::NotFound, {}};
     const QVariantList fields{ToQ(TrimText(s.Name)), s.Male ? 1 : 0,         BirthdayValue(s.Birth),
@@ -358,7 +398,7 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
             return {SubjectChange::Duplicate, TrimText(other->Name)};
         db_.Exec("UPDATE MECUST SET CUSTNO = ?, " + set + " WHERE rowid = ?",
                  QVariantList{ToQ(n)} + fields + QVariantList{rowid});
-        db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE CUSTNO = ?", {ToQ(n), ToQ(o)});
+        db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE " + NumberIs("CUSTNO"), {ToQ(n), ToQ(o)});
     } else {
         db_.Exec("UPDATE MECUST SET " + set + " WHERE rowid = ?", fields + QVariantList{rowid});
     }
@@ -371,11 +411,13 @@ int Records::DeleteSubject(const std::string& custNo) {
     DbTransaction tx(db_);
     // One subject row goes, the one every other operation on this number works on: an import
     // may have brought in another subject with the same number, and that one stays.
-    const QVariant rowid =
-        db_.Scalar("SELECT rowid FROM MECUST WHERE CUSTNO = ? ORDER BY rowid LIMIT 1", {n});
+    const QVariant rowid = db_.Scalar("SELECT rowid FROM MECUST WHERE " + NumberIs("CUSTNO") +
+                                          " ORDER BY rowid LIMIT 1" + db_.ForUpdate(),
+                                      {n});
     if (!rowid.isValid())
         return 0; // no subject, nothing removed
-    const int measurements = db_.Exec("DELETE FROM MEDATA WHERE CUSTNO = ?", {n}).numRowsAffected();
+    const int measurements =
+        db_.Exec("DELETE FROM MEDATA WHERE " + NumberIs("CUSTNO"), {n}).numRowsAffected();
     db_.Exec("DELETE FROM MECUST WHERE rowid = ?", {rowid});
     tx.Commit();
     return measurements + 1;
@@ -384,8 +426,8 @@ int Records::DeleteSubject(const std::string& custNo) {
 // ---- measurements
 
 std::vector<StoredMeasurement> Records::MeasurementsOf(const std::string& custNo) {
-    QSqlQuery q = db_.Exec("SELECT " + MeasurementColumns() +
-                               " FROM MEDATA WHERE CUSTNO = ? ORDER BY MEDATE DESC, MKEY DESC",
+    QSqlQuery q = db_.Exec("SELECT " + MeasurementColumns() + " FROM MEDATA WHERE " + NumberIs("CUSTNO") +
+                               " ORDER BY MEDATE DESC, MKEY DESC",
                            {ToQ(TrimText(custNo))});
     std::vector<StoredMeasurement> rows;
     while (q.next())
@@ -394,7 +436,8 @@ std::vector<StoredMeasurement> Records::MeasurementsOf(const std::string& custNo
 }
 
 int Records::MeasurementCount(const std::string& custNo) {
-    return db_.Scalar("SELECT count(*) FROM MEDATA WHERE CUSTNO = ?", {ToQ(TrimText(custNo))}).toInt();
+    return db_.Scalar("SELECT count(*) FROM MEDATA WHERE " + NumberIs("CUSTNO"), {ToQ(TrimText(custNo))})
+        .toInt();
 }
 
 std::optional<StoredMeasurement> Records::FindMeasurement(int mkey) {
@@ -412,24 +455,23 @@ int Records::InsertMeasurement(const std::string& custNo, const MeasurementRecor
     }
     cols += withStd ? ", STD, MEMO1" : ", MEMO1";
     marks += withStd ? ", ?, ?" : ", ?";
-    QSqlQuery q = db_.Exec("INSERT INTO MEDATA (" + cols + ") VALUES (" + marks + ")",
-                           QVariantList{ToQ(TrimText(custNo))} + MeasurementValues(record, withStd));
-    return q.lastInsertId().toInt();
+    return db_.InsertReturningKey("INSERT INTO MEDATA (" + cols + ") VALUES (" + marks + ") RETURNING MKEY",
+                                  QVariantList{ToQ(TrimText(custNo))} + MeasurementValues(record, withStd));
 }
 
 void Records::SetLatestToNewest(const std::string& custNo) {
     const QString n = ToQ(TrimText(custNo));
-    db_.Exec("UPDATE MECUST SET PREMEA = COALESCE((SELECT max(MEDATE) FROM MEDATA WHERE CUSTNO = ?), 0) "
-             "WHERE CUSTNO = ?",
+    db_.Exec("UPDATE MECUST SET PREMEA = COALESCE((SELECT max(MEDATE) FROM MEDATA WHERE " +
+                 NumberIs("CUSTNO") + "), 0) WHERE " + NumberIs("CUSTNO"),
              {n, n});
 }
 
 std::optional<int> Records::SaveMeasurement(const std::string& custNo, const MeasurementRecord& record) {
     DbTransaction tx(db_);
-    if (!SubjectExists(custNo))
+    if (!LockSubject(custNo))
         return std::nullopt;
     const int mkey = InsertMeasurement(custNo, record, true);
-    db_.Exec("UPDATE MECUST SET PREMEA = ? WHERE CUSTNO = ? AND PREMEA < ?",
+    db_.Exec("UPDATE MECUST SET PREMEA = ? WHERE " + NumberIs("CUSTNO") + " AND PREMEA < ?",
              {record.MeDate, ToQ(TrimText(custNo)), record.MeDate});
     tx.Commit();
     return mkey;
@@ -437,7 +479,7 @@ std::optional<int> Records::SaveMeasurement(const std::string& custNo, const Mea
 
 std::optional<int> Records::AddMeasurementByHand(const std::string& custNo, const MeasurementRecord& record) {
     DbTransaction tx(db_);
-    if (!SubjectExists(custNo))
+    if (!LockSubject(custNo))
         return std::nullopt;
     const int mkey = InsertMeasurement(custNo, record, false);
     SetLatestToNewest(custNo);
@@ -450,6 +492,7 @@ bool Records::ChangeMeasurement(int mkey, const MeasurementRecord& record) {
     const auto row = FindMeasurement(mkey);
     if (!row)
         return false;
+    LockSubject(row->CustNo);
     db_.Exec("UPDATE MEDATA SET " + MeasurementSetList() + " WHERE MKEY = ?",
              MeasurementValues(record, false) + QVariantList{mkey});
     SetLatestToNewest(row->CustNo);
@@ -462,6 +505,7 @@ bool Records::DeleteMeasurement(int mkey) {
     const auto row = FindMeasurement(mkey);
     if (!row)
         return false;
+    LockSubject(row->CustNo);
     db_.Exec("DELETE FROM MEDATA WHERE MKEY = ?", {mkey});
     SetLatestToNewest(row->CustNo);
     tx.Commit();

@@ -137,7 +137,14 @@ public:
 private:
     void SetLatestToNewest(const std::string& custNo);
     int InsertMeasurement(const std::string& custNo, const MeasurementRecord& record, bool withStd);
-    bool SubjectExists(const std::string& custNo);
+    // Whether the subject exists; on the server its row stays locked until the transaction ends,
+    // so saves of two workstations for one subject take turns and PREMEA ends at the newest.
+    bool LockSubject(const std::string& custNo);
+    SubjectChangeResult ChangeSubjectRow(const std::string& oldNo, const std::string& newNo,
+                                         const Subject& s);
+    SubjectChangeResult TakenBy(const std::string& number);
+    QString SortExpression(int sortColumn) const;
+    QString NumberIs(const char* column) const; // "column = ?" without letter case
     std::optional<int> PositionOfRow(int sortColumn, const QString& where, const QVariantList& params);
     DbSession& db_;
 };

@@ -2,8 +2,10 @@
 
 #include "records/FileOps.h"
 #include "records/Schema.h"
+#include "records/ServerDatabase.h"
 
 #include <cerrno>
+#include <optional>
 
 namespace oruk {
 
@@ -37,12 +39,14 @@ QStringList TransferColumns(const QString& table) {
 }
 
 // The order the window walks each table in.
-QString TransferOrder(const QString& table) {
+QString TransferOrder(const DbSession& source, const QString& table) {
+    // A server numbers rows by MKEY (and MECUST by its own row number column).
+    const QString row = source.IsServer() && table != "MECUST" ? "MKEY" : "rowid";
     if (table == "MEPRO")
-        return "ProNo, rowid";
+        return source.NoCase("ProNo") + ", " + row;
     if (table == "MECUST")
-        return "CUSTNO, rowid";
-    return "rowid";
+        return source.NoCase("CUSTNO") + ", " + row;
+    return row;
 }
 
 // Copies one table between two attached schemas; columns the source lacks keep their defaults.
@@ -53,7 +57,18 @@ void CopyRows(DbSession& db, const QString& table, const QString& from, const QS
         if (present.count(c.toLower().toStdString()))
             cols << c;
     db.Exec("INSERT INTO " + to + "." + table + " (" + cols.join(", ") + ") SELECT " + cols.join(", ") +
-            " FROM " + from + "." + table + " ORDER BY " + TransferOrder(table));
+            " FROM " + from + "." + table + " ORDER BY " + TransferOrder(db, table));
+}
+
+// A main database on a server cannot attach the file: the rows travel across two connections,
+// inside the transactions of both.
+void CopyAcross(DbSession& from, DbSession& to, const QString& table) {
+    const auto present = from.Columns(table);
+    QStringList cols;
+    for (const QString& c : TransferColumns(table))
+        if (present.count(c.toLower().toStdString()))
+            cols << c;
+    CopyTableRows(from, to, table, cols, TransferOrder(from, table));
 }
 
 struct Attachment {
@@ -78,6 +93,14 @@ TransferOutcome Failure(int code, bool exporting) {
 
 TransferOutcome DatabaseFailure(const DbError& e, bool exporting) {
     TransferOutcome out;
+    if (e.GetKind() == DbError::Kind::Connection) {
+        out.message = std::string(kTransferServerLost) + (exporting ? kExportRetry : kImportRetry);
+        return out;
+    }
+    if (e.GetKind() == DbError::Kind::Duplicate && !exporting) {
+        out.message = std::string(kImportDuplicateNumbers) + kImportRetry;
+        return out;
+    }
     out.message = std::string(exporting ? "資料匯出錯誤 !! " : "資料匯入錯誤 !! ") + e.what() +
                   (exporting ? kExportRetry : kImportRetry);
     return out;
@@ -155,18 +178,36 @@ TransferOutcome ExportTransfer(DbSession& main, const fs::path& workDir, const f
         return Failure(TransferErrorCode(e), true);
     observer.Progress(10);
     try {
-        Attachment attach(main, working.string());
-        DbTransaction tx(main);
-        if (choice.programs) {
-            CopyRows(main, "MEPRO", "main", "xfer");
-            CopyRows(main, "MEPRDT", "main", "xfer");
+        if (main.IsServer()) {
+            DbSession file(working, DbMode::ReadWrite);
+            DbTransaction read(main);
+            // One snapshot of the server for every table, whatever other workstations write.
+            main.Exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+            DbTransaction tx(file);
+            if (choice.programs) {
+                CopyAcross(main, file, "MEPRO");
+                CopyAcross(main, file, "MEPRDT");
+            }
+            observer.Progress(40);
+            if (choice.records) {
+                CopyAcross(main, file, "MECUST");
+                CopyAcross(main, file, "MEDATA");
+            }
+            tx.Commit();
+        } else {
+            Attachment attach(main, working.string());
+            DbTransaction tx(main);
+            if (choice.programs) {
+                CopyRows(main, "MEPRO", "main", "xfer");
+                CopyRows(main, "MEPRDT", "main", "xfer");
+            }
+            observer.Progress(40);
+            if (choice.records) {
+                CopyRows(main, "MECUST", "main", "xfer");
+                CopyRows(main, "MEDATA", "main", "xfer");
+            }
+            tx.Commit();
         }
-        observer.Progress(40);
-        if (choice.records) {
-            CopyRows(main, "MECUST", "main", "xfer");
-            CopyRows(main, "MEDATA", "main", "xfer");
-        }
-        tx.Commit();
     } catch (const DbError& e) {
         RemoveWorkingCopy(working);
         return DatabaseFailure(e, true);
@@ -196,31 +237,45 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
     observer.Progress(10);
     TransferOutcome out;
     try {
-        Attachment attach(main, ReadOnlyUri(working));
+        // On a server the file is read through a connection of its own instead of attached.
+        std::optional<Attachment> attach;
+        std::optional<DbSession> file;
+        if (main.IsServer())
+            file.emplace(working, DbMode::ReadOnly);
+        else
+            attach.emplace(main, ReadOnlyUri(working));
+        const QString src = file ? "" : "xfer.";
+        DbSession& source = file ? *file : main;
+        const auto copy = [&](const QString& table) {
+            if (file)
+                CopyAcross(*file, main, table);
+            else
+                CopyRows(main, table, "xfer", "main");
+        };
         DbTransaction tx(main);
         if (choice.programs) {
-            if (main.Scalar("SELECT count(*) FROM xfer.MEPRO").toInt() == 0) {
+            if (source.Scalar("SELECT count(*) FROM " + src + "MEPRO").toInt() == 0) {
                 out.skipped.push_back(kSkipPrograms);
             } else {
                 if (replace) {
-                    main.Exec("DELETE FROM main.MEPRO");
-                    main.Exec("DELETE FROM main.MEPRDT");
+                    main.Exec("DELETE FROM MEPRO");
+                    main.Exec("DELETE FROM MEPRDT");
                 }
-                CopyRows(main, "MEPRO", "xfer", "main");
-                CopyRows(main, "MEPRDT", "xfer", "main");
+                copy("MEPRO");
+                copy("MEPRDT");
             }
         }
         observer.Progress(40);
         if (choice.records) {
-            if (main.Scalar("SELECT count(*) FROM xfer.MECUST").toInt() == 0) {
+            if (source.Scalar("SELECT count(*) FROM " + src + "MECUST").toInt() == 0) {
                 out.skipped.push_back(kSkipRecords);
             } else {
                 if (replace) {
-                    main.Exec("DELETE FROM main.MECUST");
-                    main.Exec("DELETE FROM main.MEDATA");
+                    main.Exec("DELETE FROM MECUST");
+                    main.Exec("DELETE FROM MEDATA");
                 }
-                CopyRows(main, "MECUST", "xfer", "main");
-                CopyRows(main, "MEDATA", "xfer", "main");
+                copy("MECUST");
+                copy("MEDATA");
             }
         }
         tx.Commit();

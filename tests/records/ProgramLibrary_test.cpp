@@ -43,28 +43,19 @@ TEST(ConditionMasks, BoxesEncodeAsTheEditorStoresThem) {
     EXPECT_FALSE(odd.First[6]);
 }
 
-class ProgramLibraryTest : public TempDirTest {
+class ProgramLibraryTest : public MainDatabaseTest {
 protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        CreateTemplateFile(dir / "oruk6.mdb");
-        db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
-    }
-    void TearDown() override {
-        db.Close();
-        TempDirTest::TearDown();
-    }
     Program Make(const std::string& no, const std::string& name) {
         Program p;
         p.ProNo = no;
         p.ProName = name;
         return p;
     }
-    DbSession db;
     ProgramLibrary lib{db};
 };
+ORUK_ON_BOTH_ENGINES(ProgramLibraryTest);
 
-TEST_F(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
+TEST_P(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
     Program first = Make("P2", "Calm");
     first.ProFN = "1010";
     first.ProPrg[3] = "/usr/bin/true";
@@ -141,7 +132,7 @@ TEST_F(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEPRDT").toInt(), 0);
 }
 
-TEST_F(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {
+TEST_P(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {
     const int b = lib.AddProgram(Make("b2", "B")).mkey;
     const int a = lib.AddProgram(Make("A9", "A")).mkey;
     const int c = lib.AddProgram(Make("B1", "C")).mkey;

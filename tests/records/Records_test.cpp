@@ -6,17 +6,8 @@
 namespace oruk::test {
 namespace {
 
-class RecordsTest : public TempDirTest {
+class RecordsTest : public MainDatabaseTest {
 protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        CreateTemplateFile(dir / "oruk6.mdb");
-        db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
-    }
-    void TearDown() override {
-        db.Close();
-        TempDirTest::TearDown();
-    }
     Subject Make(const std::string& no, const std::string& name, double birth = 0, bool male = true) {
         Subject s;
         s.CustNo = no;
@@ -39,9 +30,9 @@ protected:
     }
     double Premea(const std::string& no) { return records.FindSubject(no)->Premea; }
 
-    DbSession db;
     Records records{db};
 };
+ORUK_ON_BOTH_ENGINES(RecordsTest);
 
 TEST(SubjectListRules, HeaderClicksAndSortTexts) {
     // (sort column before, clicked column, sort column after)
@@ -98,7 +89,7 @@ TEST(SubjectListRules, CalculatedColumns) {
     EXPECT_EQ(MeasurementDisplayColumns(m, 2, 46000.75 - 3650).Mea_Age, "10.0");
 }
 
-TEST_F(RecordsTest, SubjectListSortsPositionsAndSearches) {
+TEST_P(RecordsTest, SubjectListSortsPositionsAndSearches) {
     ASSERT_EQ(records.AddSubject(Make("b7", "Chen", 20000)).outcome, SubjectChange::Done);
     ASSERT_EQ(records.AddSubject(Make("A12", "alpha", 30000, false)).outcome, SubjectChange::Done);
     ASSERT_EQ(records.AddSubject(Make("a100", "Alpha", 25000)).outcome, SubjectChange::Done);
@@ -139,7 +130,7 @@ TEST_F(RecordsTest, SubjectListSortsPositionsAndSearches) {
     EXPECT_FALSE(records.Search(4, "not a date"));
 }
 
-TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
+TEST_P(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     EXPECT_EQ(records.AddSubject(Make("O'Neil", "Quote")).outcome, SubjectChange::Done);
     EXPECT_EQ(records.AddSubject(Make("  ", "Blank")).outcome, SubjectChange::EmptyNumber);
     const auto dup = records.AddSubject(Make("o'neil ", "Other"));
@@ -151,6 +142,18 @@ TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     ASSERT_TRUE(mkey);
     EXPECT_EQ(records.MeasurementsOf("o'neil").size(), 1u);
     EXPECT_EQ(records.Search(1, "O'"), 0);
+    if (OnServer()) {
+        // Workstations share the server: the number is unique there whoever writes it.
+        try {
+            db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('O''NEIL', 'Imported')");
+            ADD_FAILURE() << "a second O'NEIL was stored";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.GetKind(), DbError::Kind::Duplicate);
+        }
+        EXPECT_EQ(records.DeleteSubject("O'Neil"), 2);
+        EXPECT_EQ(records.SubjectCount(), 0);
+        return;
+    }
     // An appending import may bring another subject with the same number: deleting removes the
     // number's measurements and one subject, never the other person.
     db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('O''NEIL', 'Imported')");
@@ -163,7 +166,7 @@ TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     EXPECT_EQ(records.SubjectCount(), 0);
 }
 
-TEST_F(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
+TEST_P(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
     Subject s = Make("S1", "Lin", 30000);
     s.Memo = "allergic";
     records.AddSubject(s);
@@ -193,7 +196,7 @@ TEST_F(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
     EXPECT_EQ(records.ChangeSubject("missing", changed).outcome, SubjectChange::NotFound);
 }
 
-TEST_F(RecordsTest, LatestMeasurementDateFollowsSavesChangesAndDeletes) {
+TEST_P(RecordsTest, LatestMeasurementDateFollowsSavesChangesAndDeletes) {
     records.AddSubject(Make("P", "Pat"));
     const int newer = *records.SaveMeasurement("P", Measurement(46010.5));
     EXPECT_DOUBLE_EQ(Premea("P"), 46010.5);
@@ -222,7 +225,7 @@ TEST_F(RecordsTest, LatestMeasurementDateFollowsSavesChangesAndDeletes) {
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEDATA").toInt(), 0);
 }
 
-TEST_F(RecordsTest, StoredMeasurementRoundTrip) {
+TEST_P(RecordsTest, StoredMeasurementRoundTrip) {
     records.AddSubject(Make("R", "Ray", 20000, false));
     MeasurementRecord r = Measurement(46000.4, 0);
     for (int i = 1; i <= 24; ++i)

@@ -86,7 +86,7 @@ Analysed LoadAnalysed(const CliArgs& args, std::ostream& err, bool withTexts) {
     const std::filesystem::path workDir = WorkDirOf(args);
     std::optional<DatabaseConnections> db;
     if (args.Has("mkey")) {
-        db.emplace(OpenDatabases(workDir, err));
+        db.emplace(OpenDatabases(workDir, args.Value("database"), err));
         Records::Loaded loaded = LoadStoredMeasurement(*db->main, *args.Value("mkey"));
         a.subject = loaded.subject;
         a.record = loaded.record;
@@ -137,7 +137,8 @@ int RunChart(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"size", OptionKind::Value},
                               {"png", OptionKind::Value},
                               {"svg", OptionKind::Value},
-                              {"workdir", OptionKind::Value}});
+                              {"workdir", OptionKind::Value},
+                              {"database", OptionKind::Value}});
     if (args.Positional().size() != 1)
         throw CliError(
             "give one chart name: energy-balance, eci, autonomic, bar, slope, ryodoraku, yin-yang, "
@@ -179,7 +180,8 @@ int RunReport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"date", OptionKind::Value},
                               {"pdf", OptionKind::Value},
                               {"options", OptionKind::Value},
-                              {"workdir", OptionKind::Value}});
+                              {"workdir", OptionKind::Value},
+                              {"database", OptionKind::Value}});
     if (!args.Positional().empty())
         throw CliError("unexpected argument '" + args.Positional().front() + "'");
     const std::optional<std::string> pdf = args.Value("pdf");
@@ -225,7 +227,8 @@ int RunCompare(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"pdf", OptionKind::Value},
                               {"png", OptionKind::Value},
                               {"size", OptionKind::Value},
-                              {"workdir", OptionKind::Value}});
+                              {"workdir", OptionKind::Value},
+                              {"database", OptionKind::Value}});
     if (!args.Positional().empty())
         throw CliError("unexpected argument '" + args.Positional().front() + "'");
     if (!args.Has("mkey"))
@@ -240,7 +243,7 @@ int RunCompare(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     const auto [width, height] = ParseSize(args.Value("size"));
     EnsureGuiApplication();
     const std::filesystem::path workDir = WorkDirOf(args);
-    DatabaseConnections db = OpenDatabases(workDir, err);
+    DatabaseConnections db = OpenDatabases(workDir, args.Value("database"), err);
     const Settings settings = ReadSettingsOrDefaults(workDir);
     ComparisonInput in;
     in.tables = settings.Tables();

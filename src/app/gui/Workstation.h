@@ -20,6 +20,8 @@ struct WorkstationOptions {
     DeviceKind device = DeviceKind::Usb;
     SimulatedDeviceConfig simulation; // for the simulated kinds
     bool runStatusWindow = true;      // false: the benchmark measures the rest of the start-up
+    // --database: the main database on a server for this run, over the user's setting.
+    std::optional<std::string> database;
     // The real device's transport (the program passes the USB one; tests never need it).
     std::function<std::unique_ptr<DeviceTransport>()> usbTransport;
 };

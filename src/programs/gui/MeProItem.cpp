@@ -254,8 +254,12 @@ void TMeProItem::Save() {
     ProgramChangeResult r;
     try {
         r = current_ ? library_.ChangeProgram(p) : library_.AddProgram(p);
-    } catch (const DbError&) {
-        ShowMsg(this, 5, QStringLiteral("療程資料無法寫入資料庫，請確認資料庫檔案可以寫入後再儲存一次。"));
+    } catch (const DbError& e) {
+        // The window keeps what was typed, so the save can simply be repeated.
+        ShowMsg(this, 5,
+                e.GetKind() == DbError::Kind::Connection
+                    ? QString::fromUtf8(kServerLostMessage)
+                    : QStringLiteral("療程資料無法寫入資料庫，請確認資料庫檔案可以寫入後再儲存一次。"));
         return;
     }
     switch (r.outcome) {

@@ -95,7 +95,8 @@ TEST_F(ServerWorkstations, BothSaveForOneSubjectAndEveryRowArrives) {
     std::vector<std::pair<int, QStringList>> saves;
     for (int i = 0; i < 8; ++i) {
         const int workstation = i % 2 + 1;
-        const QString date = QString("2026-12-%1T%2:00").arg(1 + i, 2, 10, QChar('0')).arg(8 + i);
+        const QString date =
+            QString("2026-12-%1T%2:00").arg(1 + i, 2, 10, QChar('0')).arg(8 + i, 2, 10, QChar('0'));
         saves.push_back(
             {workstation, {"save", "--subject", "s1", "--values", Values(30 + i), "--date", date}});
     }
@@ -130,6 +131,32 @@ TEST_F(ServerWorkstations, BothAddTheSameNewNumberAndExactlyOneSucceeds) {
         EXPECT_EQ(refused, 1) << number;
     }
     EXPECT_EQ(Psql(database, "SELECT count(*) FROM mecust"), "3");
+}
+
+TEST_F(ServerWorkstations, BadAddressesAndForeignDatabasesAreNamedInWords) {
+    const QString work = tmp.path() + "/ws1";
+    const auto run = [&](const QString& url) {
+        return RunCli({"subjects", "--workdir", work, "--database", url},
+                      OffscreenEnvironment(runtimeDir.path()), 90000);
+    };
+    const CliRun password = run("postgresql://oruk:secret@localhost/" + database);
+    EXPECT_EQ(password.exitCode, 2);
+    EXPECT_NE(password.err.find("~/.pgpass"), std::string::npos) << password.err;
+    EXPECT_EQ(run("oruk6.mdb").exitCode, 2);
+
+    Psql("postgres", "CREATE DATABASE " + database + "_f");
+    Psql(database + "_f", "CREATE TABLE patients (id integer)");
+    const CliRun foreign = run(ServerUrl(database + "_f"));
+    EXPECT_EQ(foreign.exitCode, 1);
+    EXPECT_NE(foreign.err.find("不是 O.R.U.K. 的主資料庫"), std::string::npos) << foreign.err;
+    EXPECT_EQ(Psql(database + "_f", "SELECT string_agg(table_name, ',') FROM information_schema.tables "
+                                    "WHERE table_schema = 'public'"),
+              "patients");
+    Psql("postgres", "DROP DATABASE " + database + "_f WITH (FORCE)");
+
+    const CliRun nowhere = run("postgresql:///oruk?host=" + tmp.path() + "/nothing&port=54329");
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_NE(nowhere.err.find("無法連線到資料庫伺服器："), std::string::npos) << nowhere.err;
 }
 
 TEST_F(ServerWorkstations, MigrateCopiesALocalDatabaseIntoAnEmptyOneOnly) {

@@ -355,6 +355,16 @@ QString DbSession::ForUpdate() const {
     return engine_ == DbEngine::PostgreSQL ? " FOR UPDATE" : "";
 }
 
+QString DbSession::NullsAsSQLite(bool ascending) const {
+    if (engine_ != DbEngine::PostgreSQL)
+        return {};
+    return ascending ? " NULLS FIRST" : " NULLS LAST";
+}
+QString DbSession::RowIdColumn(const QString& table) const {
+    return engine_ == DbEngine::PostgreSQL && table.compare("MECUST", Qt::CaseInsensitive) != 0 ? "MKEY"
+                                                                                                : "rowid";
+}
+
 DbTransaction::~DbTransaction() {
     if (!done_) {
         try {

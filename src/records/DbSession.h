@@ -111,6 +111,11 @@ public:
     // Appended to a SELECT that reads a row the transaction then changes: on the server it locks
     // the row, so two workstations changing one subject take turns (SQLite writes one at a time).
     QString ForUpdate() const;
+    // Appended to an ORDER BY term: NULL sorts first ascending and last descending, as in SQLite.
+    QString NullsAsSQLite(bool ascending) const;
+    // The column that numbers a table's rows: SQLite's rowid, on the server MKEY (MECUST keeps a
+    // row number column of that name).
+    QString RowIdColumn(const QString& table) const;
 
 private:
     void Connect();

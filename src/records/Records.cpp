@@ -1,6 +1,7 @@
 #include "records/Records.h"
 
 #include "analysis/OleDate.h"
+#include "records/NumberKey.h"
 
 #include <QDate>
 #include <QLocale>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace oruk {
 
@@ -233,6 +235,18 @@ SearchBoxState SearchBoxStateFor(int sortColumn, double now) {
     return st;
 }
 
+std::optional<FieldTooLong> SubjectFieldTooLong(const Subject& s) {
+    const std::tuple<const std::string*, const char*, int> fields[] = {
+        {&s.CustNo, "編號", kCustNoMaxLength}, {&s.Name, "姓名", kNameMaxLength},
+        {&s.Addr, "地址", kAddrMaxLength},     {&s.Email, "E-Mail", kEmailMaxLength},
+        {&s.Tel, "電話", kTelMaxLength},       {&s.Tel2, "行動", kTelMaxLength},
+        {&s.Tel3, "傳真", kTelMaxLength}};
+    for (const auto& [text, caption, limit] : fields)
+        if (CharacterCount(TrimText(*text)) > limit)
+            return FieldTooLong{caption, limit};
+    return std::nullopt;
+}
+
 std::string DuplicateSubjectMessage(const std::string& name) {
     return "您所輸入的受測者編號已經與姓名為\n[ " + TrimText(name) + " ]\n重覆!!請重新指定另一個編號。";
 }
@@ -246,8 +260,8 @@ QString Records::SortExpression(int sortColumn) const {
     return numeric ? f : db_.NoCase(f);
 }
 
-QString Records::NumberIs(const char* column) const {
-    return db_.NoCase(column) + " = " + db_.NoCaseParam();
+QString Records::MeasurementsOfNumber() const {
+    return db_.NoCase("CUSTNO") + " = " + db_.NoCaseParam();
 }
 
 int Records::SubjectCount() {
@@ -256,11 +270,12 @@ int Records::SubjectCount() {
 
 std::vector<Subject> Records::ListSubjects(int sortColumn, int offset, int limit) {
     const QString f = SortExpression(sortColumn);
-    const QString dir = Direction(sortColumn) > 0 ? "" : " DESC";
+    const bool asc = Direction(sortColumn) > 0;
+    const QString dir = asc ? "" : " DESC";
     // The row id breaks ties in the same direction, so the order is one index walk.
-    QSqlQuery q = db_.Exec(
-        QString("SELECT %1 FROM MECUST ORDER BY %2%3, rowid%3 LIMIT ? OFFSET ?").arg(kSubjectColumns, f, dir),
-        {limit, offset});
+    QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MECUST ORDER BY %2%3%4, rowid%3 LIMIT ? OFFSET ?")
+                               .arg(kSubjectColumns, f, dir, db_.NullsAsSQLite(asc)),
+                           {limit, offset});
     std::vector<Subject> rows;
     while (q.next())
         rows.push_back(ReadSubject(q, 0));
@@ -272,26 +287,36 @@ std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, 
     const QString f = SortExpression(sortColumn);
     const bool asc = Direction(sortColumn) > 0;
     const QString dir = asc ? "" : " DESC";
-    QSqlQuery q = db_.Exec(
-        QString("SELECT rowid, %1 FROM MECUST WHERE %2 ORDER BY %1%3, rowid%3 LIMIT 1").arg(f, where, dir),
-        params);
+    QSqlQuery q = db_.Exec(QString("SELECT rowid, %1 FROM MECUST WHERE %2 ORDER BY %1%3%4, rowid%3 LIMIT 1")
+                               .arg(f, where, dir, db_.NullsAsSQLite(asc)),
+                           params);
     if (!q.next())
         return std::nullopt;
     const qint64 rowid = q.value(0).toLongLong();
     const QVariant value = q.value(1);
     q.finish();
+    // Counted as the list orders them: NULL sorts before every value (first ascending, last
+    // descending), which a plain comparison with NULL would never count.
     const QString before = asc ? "<" : ">";
-    const int ahead =
-        db_.Scalar(QString("SELECT count(*) FROM MECUST WHERE %1 %2 ?").arg(f, before), {value}).toInt();
-    const int ties =
-        db_.Scalar(QString("SELECT count(*) FROM MECUST WHERE %1 = ? AND rowid %2 ?").arg(f, before),
-                   {value, rowid})
-            .toInt();
-    return ahead + ties;
+    QString ahead, tie;
+    QVariantList params2;
+    if (value.isNull()) {
+        ahead = asc ? "1 = 0" : QString("%1 IS NOT NULL").arg(f);
+        tie = QString("%1 IS NULL").arg(f);
+    } else {
+        ahead = asc ? QString("(%1 < ? OR %1 IS NULL)").arg(f) : QString("%1 > ?").arg(f);
+        tie = QString("%1 = ?").arg(f);
+        params2 = {value, value};
+    }
+    return db_
+        .Scalar(
+            QString("SELECT count(*) FROM MECUST WHERE %1 OR (%2 AND rowid %3 ?)").arg(ahead, tie, before),
+            params2 + QVariantList{rowid})
+        .toInt();
 }
 
 std::optional<int> Records::PositionOfSubject(int sortColumn, const std::string& custNo) {
-    return PositionOfRow(sortColumn, NumberIs("CUSTNO"), {ToQ(TrimText(custNo))});
+    return PositionOfRow(sortColumn, "CUSTKEY = ?", {ToQ(FoldedNumber(custNo))});
 }
 
 std::optional<int> Records::PositionOfNumberPrefix(int sortColumn, const std::string& prefix) {
@@ -321,36 +346,41 @@ std::optional<int> Records::Search(int sortColumn, const std::string& text) {
 // ---- subjects
 
 std::optional<Subject> Records::FindSubject(const std::string& custNo) {
-    QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MECUST WHERE %2 ORDER BY rowid LIMIT 1")
-                               .arg(kSubjectColumns, NumberIs("CUSTNO")),
-                           {ToQ(TrimText(custNo))});
+    QSqlQuery q = db_.Exec(
+        QString("SELECT %1 FROM MECUST WHERE CUSTKEY = ? ORDER BY rowid LIMIT 1").arg(kSubjectColumns),
+        {ToQ(FoldedNumber(custNo))});
     if (!q.next())
         return std::nullopt;
     return ReadSubject(q, 0);
 }
 
-bool Records::LockSubject(const std::string& custNo) {
-    return db_
-        .Scalar("SELECT rowid FROM MECUST WHERE " + NumberIs("CUSTNO") + " ORDER BY rowid LIMIT 1" +
-                    db_.ForUpdate(),
-                {ToQ(TrimText(custNo))})
-        .isValid();
+std::optional<Records::SubjectRow> Records::FindSubjectRow(const std::string& custNo) {
+    QSqlQuery q = db_.Exec("SELECT rowid, CUSTNO FROM MECUST WHERE CUSTKEY = ? ORDER BY rowid LIMIT 1" +
+                               db_.ForUpdate(),
+                           {ToQ(FoldedNumber(custNo))});
+    if (!q.next())
+        return std::nullopt;
+    return SubjectRow{q.value(0).toLongLong(), ToStd(q.value(1))};
 }
 
 SubjectChangeResult Records::AddSubject(const Subject& s) {
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
-        return {SubjectChange::EmptyNumber, {}};
+        return {SubjectChange::EmptyNumber, {}, {}};
+    if (const auto tooLong = SubjectFieldTooLong(s))
+        return {SubjectChange::TooLong, {}, *tooLong};
     try {
         DbTransaction tx(db_);
         if (auto other = FindSubject(n))
-            return {SubjectChange::Duplicate, TrimText(other->Name)};
-        db_.Exec(QString("INSERT INTO MECUST (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                     .arg(kSubjectColumns),
-                 {ToQ(n), ToQ(TrimText(s.Name)), s.Male ? 1 : 0, BirthdayValue(s.Birth),
-                  ToQ(TrimText(s.Addr)), ToQ(TrimText(s.Tel)), ToQ(TrimText(s.Tel2)), ToQ(TrimText(s.Tel3)),
-                  ToQ(TrimText(s.Email)), ToQ(s.Memo), s.Premea, ToQ(s.BType), s.Height, s.Weight,
-                  ToQ(s.CustCat), ToQ(s.CustFG), s.PrtFG ? 1 : 0});
+            return {SubjectChange::Duplicate, TrimText(other->Name), {}};
+        db_.Exec(
+            QString(
+                "INSERT INTO MECUST (%1, %2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(kSubjectColumns, kSubjectKeyColumn),
+            {ToQ(n), ToQ(TrimText(s.Name)), s.Male ? 1 : 0, BirthdayValue(s.Birth), ToQ(TrimText(s.Addr)),
+             ToQ(TrimText(s.Tel)), ToQ(TrimText(s.Tel2)), ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)),
+             ToQ(s.Memo), s.Premea, ToQ(s.BType), s.Height, s.Weight, ToQ(s.CustCat), ToQ(s.CustFG),
+             s.PrtFG ? 1 : 0, ToQ(FoldedNumber(n))});
         tx.Commit();
     } catch (const DbError& e) {
         // Another workstation added the number between our check and our insert.
@@ -361,11 +391,18 @@ SubjectChangeResult Records::AddSubject(const Subject& s) {
     return {};
 }
 
+SubjectChangeResult Records::TakenBy(const std::string& number) {
+    const auto other = FindSubject(number);
+    return {SubjectChange::Duplicate, other ? TrimText(other->Name) : std::string(), {}};
+}
+
 SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subject& s) {
     const std::string o = TrimText(oldNo);
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
-        return {SubjectChange::EmptyNumber, {}};
+        return {SubjectChange::EmptyNumber, {}, {}};
+    if (const auto tooLong = SubjectFieldTooLong(s))
+        return {SubjectChange::TooLong, {}, *tooLong};
     try {
         return ChangeSubjectRow(o, n, s);
     } catch (const DbError& e) {
@@ -375,18 +412,12 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
     }
 }
 
-SubjectChangeResult Records::TakenBy(const std::string& number) {
-    const auto other = FindSubject(number);
-    return {SubjectChange::Duplicate, other ? TrimText(other->Name) : std::string()};
-}
-
 SubjectChangeResult Records::ChangeSubjectRow(const std::string& o, const std::string& n, const Subject& s) {
     DbTransaction tx(db_);
-    const QVariant rowid = db_.Scalar("SELECT rowid FROM MECUST WHERE " + NumberIs("CUSTNO") +
-                                          " ORDER BY rowid LIMIT 1" + db_.ForUpdate(),
-                                      {ToQ(o)});
-    if (!rowid.isValid())
-        return {SubjectChange::NotFound, {}};
+    const auto row = FindSubjectRow(o);
+    if (!row)
+        return {SubjectChange::NotFound, {}, {}};
+    const QVariant rowid = row->rowid;
     const QVariantList fields{ToQ(TrimText(s.Name)), s.Male ? 1 : 0,         BirthdayValue(s.Birth),
                               ToQ(TrimText(s.Addr)), ToQ(TrimText(s.Tel)),   ToQ(TrimText(s.Tel2)),
                               ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)), ToQ(s.Memo)};
@@ -395,10 +426,10 @@ SubjectChangeResult Records::ChangeSubjectRow(const std::string& o, const std::s
     if (n != o) {
         // A number differing only in letter case counts as taken, even by the subject itself.
         if (auto other = FindSubject(n))
-            return {SubjectChange::Duplicate, TrimText(other->Name)};
-        db_.Exec("UPDATE MECUST SET CUSTNO = ?, " + set + " WHERE rowid = ?",
-                 QVariantList{ToQ(n)} + fields + QVariantList{rowid});
-        db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE " + NumberIs("CUSTNO"), {ToQ(n), ToQ(o)});
+            return {SubjectChange::Duplicate, TrimText(other->Name), {}};
+        db_.Exec("UPDATE MECUST SET CUSTNO = ?, CUSTKEY = ?, " + set + " WHERE rowid = ?",
+                 QVariantList{ToQ(n), ToQ(FoldedNumber(n))} + fields + QVariantList{rowid});
+        db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE " + MeasurementsOfNumber(), {ToQ(n), ToQ(row->custNo)});
     } else {
         db_.Exec("UPDATE MECUST SET " + set + " WHERE rowid = ?", fields + QVariantList{rowid});
     }
@@ -407,18 +438,15 @@ SubjectChangeResult Records::ChangeSubjectRow(const std::string& o, const std::s
 }
 
 int Records::DeleteSubject(const std::string& custNo) {
-    const QString n = ToQ(TrimText(custNo));
     DbTransaction tx(db_);
     // One subject row goes, the one every other operation on this number works on: an import
     // may have brought in another subject with the same number, and that one stays.
-    const QVariant rowid = db_.Scalar("SELECT rowid FROM MECUST WHERE " + NumberIs("CUSTNO") +
-                                          " ORDER BY rowid LIMIT 1" + db_.ForUpdate(),
-                                      {n});
-    if (!rowid.isValid())
+    const auto row = FindSubjectRow(custNo);
+    if (!row)
         return 0; // no subject, nothing removed
     const int measurements =
-        db_.Exec("DELETE FROM MEDATA WHERE " + NumberIs("CUSTNO"), {n}).numRowsAffected();
-    db_.Exec("DELETE FROM MECUST WHERE rowid = ?", {rowid});
+        db_.Exec("DELETE FROM MEDATA WHERE " + MeasurementsOfNumber(), {ToQ(row->custNo)}).numRowsAffected();
+    db_.Exec("DELETE FROM MECUST WHERE rowid = ?", {row->rowid});
     tx.Commit();
     return measurements + 1;
 }
@@ -426,7 +454,7 @@ int Records::DeleteSubject(const std::string& custNo) {
 // ---- measurements
 
 std::vector<StoredMeasurement> Records::MeasurementsOf(const std::string& custNo) {
-    QSqlQuery q = db_.Exec("SELECT " + MeasurementColumns() + " FROM MEDATA WHERE " + NumberIs("CUSTNO") +
+    QSqlQuery q = db_.Exec("SELECT " + MeasurementColumns() + " FROM MEDATA WHERE " + MeasurementsOfNumber() +
                                " ORDER BY MEDATE DESC, MKEY DESC",
                            {ToQ(TrimText(custNo))});
     std::vector<StoredMeasurement> rows;
@@ -436,7 +464,7 @@ std::vector<StoredMeasurement> Records::MeasurementsOf(const std::string& custNo
 }
 
 int Records::MeasurementCount(const std::string& custNo) {
-    return db_.Scalar("SELECT count(*) FROM MEDATA WHERE " + NumberIs("CUSTNO"), {ToQ(TrimText(custNo))})
+    return db_.Scalar("SELECT count(*) FROM MEDATA WHERE " + MeasurementsOfNumber(), {ToQ(TrimText(custNo))})
         .toInt();
 }
 
@@ -460,29 +488,32 @@ int Records::InsertMeasurement(const std::string& custNo, const MeasurementRecor
 }
 
 void Records::SetLatestToNewest(const std::string& custNo) {
-    const QString n = ToQ(TrimText(custNo));
     db_.Exec("UPDATE MECUST SET PREMEA = COALESCE((SELECT max(MEDATE) FROM MEDATA WHERE " +
-                 NumberIs("CUSTNO") + "), 0) WHERE " + NumberIs("CUSTNO"),
-             {n, n});
+                 MeasurementsOfNumber() + "), 0) WHERE CUSTKEY = ?",
+             {ToQ(TrimText(custNo)), ToQ(FoldedNumber(custNo))});
 }
 
+// A measurement is stored under the subject's own number as the subject row holds it, so the
+// link never depends on how the number was typed.
 std::optional<int> Records::SaveMeasurement(const std::string& custNo, const MeasurementRecord& record) {
     DbTransaction tx(db_);
-    if (!LockSubject(custNo))
+    const auto subject = FindSubjectRow(custNo);
+    if (!subject)
         return std::nullopt;
-    const int mkey = InsertMeasurement(custNo, record, true);
-    db_.Exec("UPDATE MECUST SET PREMEA = ? WHERE " + NumberIs("CUSTNO") + " AND PREMEA < ?",
-             {record.MeDate, ToQ(TrimText(custNo)), record.MeDate});
+    const int mkey = InsertMeasurement(subject->custNo, record, true);
+    db_.Exec("UPDATE MECUST SET PREMEA = ? WHERE rowid = ? AND PREMEA < ?",
+             {record.MeDate, subject->rowid, record.MeDate});
     tx.Commit();
     return mkey;
 }
 
 std::optional<int> Records::AddMeasurementByHand(const std::string& custNo, const MeasurementRecord& record) {
     DbTransaction tx(db_);
-    if (!LockSubject(custNo))
+    const auto subject = FindSubjectRow(custNo);
+    if (!subject)
         return std::nullopt;
-    const int mkey = InsertMeasurement(custNo, record, false);
-    SetLatestToNewest(custNo);
+    const int mkey = InsertMeasurement(subject->custNo, record, false);
+    SetLatestToNewest(subject->custNo);
     tx.Commit();
     return mkey;
 }
@@ -492,7 +523,7 @@ bool Records::ChangeMeasurement(int mkey, const MeasurementRecord& record) {
     const auto row = FindMeasurement(mkey);
     if (!row)
         return false;
-    LockSubject(row->CustNo);
+    FindSubjectRow(row->CustNo); // the lock
     db_.Exec("UPDATE MEDATA SET " + MeasurementSetList() + " WHERE MKEY = ?",
              MeasurementValues(record, false) + QVariantList{mkey});
     SetLatestToNewest(row->CustNo);
@@ -505,7 +536,7 @@ bool Records::DeleteMeasurement(int mkey) {
     const auto row = FindMeasurement(mkey);
     if (!row)
         return false;
-    LockSubject(row->CustNo);
+    FindSubjectRow(row->CustNo); // the lock
     db_.Exec("DELETE FROM MEDATA WHERE MKEY = ?", {mkey});
     SetLatestToNewest(row->CustNo);
     tx.Commit();

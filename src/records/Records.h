@@ -3,6 +3,7 @@
 #include "analysis/MeasurementRecord.h"
 #include "app/SharedState.h"
 #include "records/DbSession.h"
+#include "records/FieldLimits.h"
 
 #include <optional>
 #include <string>
@@ -71,12 +72,20 @@ SearchBoxState SearchBoxStateFor(int sortColumn, double now);
 // A subject number as the windows take it: trimmed; the editor allows at most 15 characters.
 std::string TrimText(const std::string& s);
 inline constexpr int kCustNoMaxLength = 15;
+inline constexpr int kNameMaxLength = 20;
+inline constexpr int kAddrMaxLength = 50;
+inline constexpr int kEmailMaxLength = 50;
+inline constexpr int kTelMaxLength = 30;
 
-enum class SubjectChange { Done, Duplicate, NotFound, EmptyNumber };
+enum class SubjectChange { Done, Duplicate, NotFound, EmptyNumber, TooLong };
 struct SubjectChangeResult {
     SubjectChange outcome = SubjectChange::Done;
     std::string duplicateName; // the name of the subject that already has the number
+    FieldTooLong tooLong;      // with TooLong
 };
+// The first shown field of a subject whose trimmed text is longer than the editor takes (number
+// 15, name 20, address 50, e-mail 50, telephones 30 characters); nothing when all fit.
+std::optional<FieldTooLong> SubjectFieldTooLong(const Subject& s);
 // "您所輸入的受測者編號已經與姓名為\n[ name ]\n重覆!!請重新指定另一個編號。"
 std::string DuplicateSubjectMessage(const std::string& name);
 
@@ -137,14 +146,18 @@ public:
 private:
     void SetLatestToNewest(const std::string& custNo);
     int InsertMeasurement(const std::string& custNo, const MeasurementRecord& record, bool withStd);
-    // Whether the subject exists; on the server its row stays locked until the transaction ends,
-    // so saves of two workstations for one subject take turns and PREMEA ends at the newest.
-    bool LockSubject(const std::string& custNo);
+    struct SubjectRow {
+        qint64 rowid = 0;
+        std::string custNo; // as stored
+    };
+    // By the folded number. On the server the row stays locked until the transaction ends, so
+    // changes of two workstations to one subject take turns and PREMEA ends at the newest.
+    std::optional<SubjectRow> FindSubjectRow(const std::string& custNo);
+    SubjectChangeResult TakenBy(const std::string& number);
     SubjectChangeResult ChangeSubjectRow(const std::string& oldNo, const std::string& newNo,
                                          const Subject& s);
-    SubjectChangeResult TakenBy(const std::string& number);
     QString SortExpression(int sortColumn) const;
-    QString NumberIs(const char* column) const; // "column = ?" without letter case
+    QString MeasurementsOfNumber() const; // "CUSTNO = ?" for MEDATA, without letter case
     std::optional<int> PositionOfRow(int sortColumn, const QString& where, const QVariantList& params);
     DbSession& db_;
 };

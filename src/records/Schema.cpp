@@ -1,5 +1,7 @@
 #include "records/Schema.h"
 
+#include "records/NumberKey.h"
+
 namespace oruk {
 
 namespace {
@@ -31,12 +33,17 @@ QString ConditionTable(const DbSession& db) {
 
 // An index over case-blind text columns is built on the expression the queries compare by.
 void CreateIndex(DbSession& db, const QString& name, const QString& table, const QStringList& columns,
-                 const QStringList& noCase, bool unique = false) {
+                 const QStringList& noCase) {
     QStringList parts;
-    for (const QString& c : columns)
-        parts << (noCase.contains(c) && db.IsServer() ? "(" + db.NoCase(c) + ")" : c);
-    db.Exec(
-        QString("CREATE %1INDEX %2 ON %3 (%4)").arg(unique ? "UNIQUE " : "", name, table, parts.join(", ")));
+    for (const QString& c : columns) {
+        QString part = noCase.contains(c) && db.IsServer() ? "(" + db.NoCase(c) + ")" : c;
+        // The subject list sorts NULL first as SQLite does; its indexes are built that way on
+        // the server, so every order is still one index walk.
+        if (db.IsServer() && table == "MECUST" && c != "rowid")
+            part += " NULLS FIRST";
+        parts << part;
+    }
+    db.Exec(QString("CREATE INDEX %1 ON %2 (%3)").arg(name, table, parts.join(", ")));
 }
 
 } // namespace
@@ -61,10 +68,6 @@ void CreateMainTables(DbSession& db) {
          {"CUSTNO", "NAME", "SEX", "DBIRTH", "PREMEA", "TEL", "ADDR", "EMAIL", "TEL2", "TEL3"})
         CreateIndex(db, QString("MeCust_%1").arg(col), "MECUST",
                     db.IsServer() ? QStringList{col, "rowid"} : QStringList{col}, subjectText);
-    // Several workstations share a server database: the number itself is the guard against two
-    // of them adding the same subject at once.
-    if (db.IsServer())
-        CreateIndex(db, "MeCust_Number", "MECUST", {"CUSTNO"}, subjectText, true);
     db.Exec("CREATE TABLE MEDATA (MKEY " + db.KeyColumnType() + ", CUSTNO " + nc + " DEFAULT '', MEDATE " +
             real + " DEFAULT 0, MEVOTA INTEGER DEFAULT 0" + PointColumns(db) +
             ", STD TEXT DEFAULT '', MEMO1 TEXT DEFAULT '', MEMO2 TEXT DEFAULT '', AutoKey TEXT DEFAULT '', "
@@ -115,6 +118,42 @@ void CreateTemplateFile(const std::filesystem::path& file) {
     DbTransaction tx(db);
     CreateMainTables(db);
     tx.Commit();
+}
+
+void CreateMainFile(const std::filesystem::path& file) {
+    CreateTemplateFile(file);
+    DbSession db(file, DbMode::ReadWrite);
+    EnsureNumberKeys(db);
+}
+
+std::vector<std::string> MissingMainSchema(DbSession& db) {
+    QStringList cust = {"CUSTNO", "NAME",   "SEX",   "DBIRTH", "ADDR",   "TEL",     "TEL2",   "TEL3", "EMAIL",
+                        "MEMO",   "PREMEA", "BType", "Height", "Weight", "CustCat", "CustFG", "PrtFG"};
+    QStringList data = {"MKEY", "CUSTNO", "MEDATE", "MEVOTA"};
+    data += MedataValueColumns();
+    data += {"STD", "MEMO1", "MEMO2", "AutoKey", "PrtFG"};
+    QStringList pro = {"MKEY",    "ProNo", "ProName", "ProData", "ProPict",
+                       "ProScal", "PrtFG", "ProFN",   "ProGrp"};
+    for (const char* group : {"ProScrp", "ProPrg", "ProParm"})
+        for (int k = 1; k <= 4; ++k)
+            pro << QString("%1%2").arg(group).arg(k);
+    const QStringList conditions = {"MKEY",   "ProNo",  "ProSubN", "ProNote", "ProCond", "ProAnd",
+                                    "ProAGL", "ProAGH", "ProEng",  "ProFlg",  "PrtFG"};
+    const QStringList groups = {"MKEY", "ProGrp", "ProName", "ProAss1", "ProAss2", "ProDsc", "ProFG1"};
+    const std::pair<const char*, QStringList> tables[] = {
+        {"MECUST", cust}, {"MEDATA", data}, {"MEPRO", pro}, {"MEPRDT", conditions}, {"MEProGP", groups}};
+    std::vector<std::string> missing;
+    for (const auto& [table, columns] : tables) {
+        if (!db.HasTable(table)) {
+            missing.push_back(table);
+            continue;
+        }
+        const auto present = db.Columns(table);
+        for (const QString& c : columns)
+            if (!present.count(c.toLower().toStdString()))
+                missing.push_back(std::string(table) + "." + c.toStdString());
+    }
+    return missing;
 }
 
 QStringList MedataValueColumns() {

@@ -1,5 +1,6 @@
 #include "records/ServerDatabase.h"
 
+#include "records/NumberKey.h"
 #include "records/Schema.h"
 
 #include <QSqlRecord>
@@ -25,6 +26,7 @@ const std::map<QString, QStringList>& SchemaColumns() {
     std::call_once(once, [] {
         DbSession mem(":memory:", DbMode::Create);
         CreateMainTables(mem);
+        EnsureNumberKeys(mem);
         for (const QString& t : kMainTables) {
             QSqlQuery q = mem.Exec("SELECT name FROM pragma_table_info(?)", {t});
             while (q.next())
@@ -74,6 +76,12 @@ void PrepareServerSchema(DbSession& db) {
         try {
             DbTransaction tx(db);
             CreateMainTables(db);
+            // The folded numbers as a working directory's file has them; the subject's is unique
+            // here, so two workstations cannot add the same number at once.
+            db.Exec(QString("ALTER TABLE MECUST ADD COLUMN %1 TEXT").arg(kSubjectKeyColumn));
+            db.Exec(QString("CREATE UNIQUE INDEX MeCust_CustKey ON MECUST (%1)").arg(kSubjectKeyColumn));
+            db.Exec(QString("ALTER TABLE MEPRO ADD COLUMN %1 TEXT").arg(kProgramKeyColumn));
+            db.Exec(QString("CREATE INDEX MePro_ProKey ON MEPRO (%1)").arg(kProgramKeyColumn));
             tx.Commit();
         } catch (const DbError& e) {
             if (e.GetKind() == DbError::Kind::Connection)

@@ -74,7 +74,7 @@ protected:
         } else {
             const auto file = (sub.empty() ? dir : dir / sub) / dbfiles::Main;
             std::filesystem::create_directories(file.parent_path());
-            CreateTemplateFile(file);
+            CreateMainFile(file);
             session.Open(file, DbMode::ReadWrite);
         }
     }

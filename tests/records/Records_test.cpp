@@ -176,7 +176,7 @@ TEST_P(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     if (OnServer()) {
         // Workstations share the server: the number is unique there whoever writes it.
         try {
-            db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('O''NEIL', 'Imported')");
+            db.Exec("INSERT INTO MECUST (CUSTNO, NAME, CUSTKEY) VALUES ('O''NEIL', 'Imported', 'o''neil')");
             ADD_FAILURE() << "a second O'NEIL was stored";
         } catch (const DbError& e) {
             EXPECT_EQ(e.GetKind(), DbError::Kind::Duplicate);

@@ -134,7 +134,7 @@ TEST_F(ServerDatabaseTest, AnEmptyDatabaseGetsOurTablesAndAForeignOneIsRefusedUn
 }
 
 TEST_F(ServerDatabaseTest, MigrationCopiesTheLocalDatabaseOnceKeysIncluded) {
-    CreateTemplateFile(dir / dbfiles::Main);
+    CreateMainFile(dir / dbfiles::Main);
     DbSession local(dir / dbfiles::Main, DbMode::ReadWrite);
     Records before(local);
     Subject s;

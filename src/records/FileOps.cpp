@@ -79,7 +79,8 @@ int CopyFileAtomically(const fs::path& from, const fs::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".part");
+    // Appended, not "." + ...: that form trips a false GCC 12 -Wrestrict warning.
+    const fs::path temp = to.parent_path() / std::string(".").append(to.filename().string()).append(".part");
     const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         const int e = errno;

@@ -463,6 +463,29 @@ std::vector<StoredMeasurement> Records::MeasurementsOf(const std::string& custNo
     return rows;
 }
 
+std::vector<StoredMeasurement> Records::MeasurementsOf(const std::string& custNo, int offset, int limit) {
+    QSqlQuery q =
+        db_.Exec("SELECT " + MeasurementColumns() +
+                     " FROM MEDATA WHERE CUSTNO = ? ORDER BY MEDATE DESC, MKEY DESC LIMIT ? OFFSET ?",
+                 {ToQ(TrimText(custNo)), limit, offset});
+    std::vector<StoredMeasurement> rows;
+    while (q.next())
+        rows.push_back(ReadMeasurement(q));
+    return rows;
+}
+
+std::optional<int> Records::PositionOfMeasurement(const std::string& custNo, int mkey) {
+    const auto row = FindMeasurement(mkey);
+    const std::string no = TrimText(custNo);
+    if (!row || TrimText(row->CustNo) != no)
+        return std::nullopt;
+    // Rows before it in the list's order (newest first, then the higher key).
+    return db_
+        .Scalar("SELECT count(*) FROM MEDATA WHERE CUSTNO = ? AND (MEDATE > ? OR (MEDATE = ? AND MKEY > ?))",
+                {ToQ(no), row->MeDate, row->MeDate, mkey})
+        .toInt();
+}
+
 int Records::MeasurementCount(const std::string& custNo) {
     return db_.Scalar("SELECT count(*) FROM MEDATA WHERE " + MeasurementsOfNumber(), {ToQ(TrimText(custNo))})
         .toInt();
@@ -541,6 +564,12 @@ bool Records::DeleteMeasurement(int mkey) {
     SetLatestToNewest(row->CustNo);
     tx.Commit();
     return true;
+}
+
+void Records::KeepLatestMeasurement(const std::string& custNo) {
+    DbTransaction tx(db_);
+    SetLatestToNewest(custNo);
+    tx.Commit();
 }
 
 bool Records::WriteTreatmentMemo(int mkey, const std::vector<std::string>& lines) {

@@ -120,6 +120,10 @@ public:
 
     // Measurements.
     std::vector<StoredMeasurement> MeasurementsOf(const std::string& custNo); // newest first
+    // Rows [offset, offset + limit) of the same list, for lists that fetch as rows are shown.
+    std::vector<StoredMeasurement> MeasurementsOf(const std::string& custNo, int offset, int limit);
+    // 0-based row of a measurement in that list; nothing when the subject has no such row.
+    std::optional<int> PositionOfMeasurement(const std::string& custNo, int mkey);
     int MeasurementCount(const std::string& custNo);
     std::optional<StoredMeasurement> FindMeasurement(int mkey);
     // Appends the measurement under the subject, raising PREMEA only when newer; one transaction.
@@ -131,6 +135,9 @@ public:
     bool ChangeMeasurement(int mkey, const MeasurementRecord& record);
     // Deletes one measurement; PREMEA becomes the newest remaining MEDATE, 0 when none is left.
     bool DeleteMeasurement(int mkey);
+    // PREMEA set again to the subject's newest MEDATE (0 when none is left), after the
+    // measurements changed elsewhere.
+    void KeepLatestMeasurement(const std::string& custNo);
     // The treatment record of a stored measurement (MEMO1).
     bool WriteTreatmentMemo(int mkey, const std::vector<std::string>& lines);
 

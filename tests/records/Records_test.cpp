@@ -346,6 +346,16 @@ TEST_P(RecordsTest, LatestMeasurementDateFollowsSavesChangesAndDeletes) {
     EXPECT_DOUBLE_EQ(Premea("P"), 0);
     EXPECT_FALSE(records.DeleteMeasurement(older));
 
+    // Rows written behind the service's back (a measurement entered by another window): the
+    // latest date is set again from what is stored.
+    records.SaveMeasurement("P", Measurement(46030));
+    db.Exec("UPDATE MECUST SET PREMEA = 1 WHERE CUSTNO = 'P'");
+    records.KeepLatestMeasurement("p");
+    EXPECT_DOUBLE_EQ(Premea("P"), 46030);
+    db.Exec("DELETE FROM MEDATA");
+    records.KeepLatestMeasurement("P");
+    EXPECT_DOUBLE_EQ(Premea("P"), 0);
+
     // Saving under a number no subject has writes nothing.
     EXPECT_FALSE(records.SaveMeasurement("nobody", Measurement(46000)));
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEDATA").toInt(), 0);

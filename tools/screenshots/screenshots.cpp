@@ -37,6 +37,8 @@ using namespace oruk::shots;
 namespace oruk::shots {
 void CalibrationShots(ShotContext& ctx);
 void ProgramShots(ShotContext& ctx);
+void MeasurementShots(ShotContext& ctx);
+void AnalysisShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -179,6 +181,8 @@ int main(int argc, char** argv) {
         ShotContext ctx{*ws, dir};
         CalibrationShots(ctx);
         ProgramShots(ctx);
+        MeasurementShots(ctx);
+        AnalysisShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

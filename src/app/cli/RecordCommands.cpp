@@ -191,12 +191,15 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         Subject s;
         s.CustNo = no;
         ApplyFields(args, s);
-        DatabaseConnections db =
-            OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
+        if (const auto tooLong = SubjectFieldTooLong(s)) // refused before any file is opened
+            throw CliError(FieldTooLongMessage(*tooLong));
+        DatabaseConnections db = OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
         Records records(*db.main);
         const auto r = records.AddSubject(s);
         if (r.outcome == SubjectChange::Duplicate)
             throw CliError(DuplicateSubjectMessage(r.duplicateName));
+        if (r.outcome == SubjectChange::TooLong)
+            throw CliError(FieldTooLongMessage(r.tooLong));
         out << "added " << no << "\n";
         return kExitOk;
     }
@@ -219,6 +222,8 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         const auto r = records.ChangeSubject(oldNo, *s);
         if (r.outcome == SubjectChange::Duplicate)
             throw CliError(DuplicateSubjectMessage(r.duplicateName));
+        if (r.outcome == SubjectChange::TooLong)
+            throw CliError(FieldTooLongMessage(r.tooLong));
         out << "changed " << s->CustNo << "\n";
         return kExitOk;
     }

@@ -28,6 +28,19 @@ std::string Hex3(int value) {
 
 } // namespace
 
+PointValues BalancedSubjectCurrents() {
+    PointValues v{};
+    const double hands[6] = {62, 58, 55, 66, 60, 64};
+    const double feet[6] = {48, 45, 50, 52, 47, 51};
+    for (int i = 0; i < 6; ++i) {
+        v[1 + i] = hands[i];
+        v[7 + i] = hands[i] + 2.5;
+        v[13 + i] = feet[i];
+        v[19 + i] = feet[i] - 1.5;
+    }
+    return v;
+}
+
 SimulatedDevice::SimulatedDevice(Clock& clock, SimulatedDeviceConfig config)
     : clock_(clock), config_(std::move(config)), rng_(config_.Seed) {
     config_.LatencyMs = std::max(config_.LatencyMs, 1);

@@ -43,6 +43,9 @@ struct VirtualSubject {
     double NoiseUa = 0.3;   // standard deviation while holding
 };
 
+// Plausible skin currents of a balanced adult, by point index: the subject of --simulate.
+PointValues BalancedSubjectCurrents();
+
 struct ReceivedCommand {
     std::int64_t Ms = 0;
     std::string Command;

@@ -23,20 +23,6 @@ namespace oruk::cli {
 
 namespace {
 
-// A simulated subject: plausible skin currents of a balanced adult, by point index.
-PointValues DefaultSubject() {
-    PointValues v{};
-    const double hands[6] = {62, 58, 55, 66, 60, 64};
-    const double feet[6] = {48, 45, 50, 52, 47, 51};
-    for (int i = 0; i < 6; ++i) {
-        v[1 + i] = hands[i];
-        v[7 + i] = hands[i] + 2.5;
-        v[13 + i] = feet[i];
-        v[19 + i] = feet[i] - 1.5;
-    }
-    return v;
-}
-
 PointValues ReadSubjectFile(const std::string& path) {
     std::ifstream in(path);
     if (!in)
@@ -247,7 +233,7 @@ int RunMeasure(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     const DisplayTables tables = settings.Tables();
     if (session->sim) {
         VirtualSubject subject;
-        subject.Currents = subjectValues.value_or(DefaultSubject());
+        subject.Currents = subjectValues.value_or(BalancedSubjectCurrents());
         session->sim->SetSubject(subject);
     }
     ConsoleMeasureOperator console(session->sim == nullptr, tables, err);

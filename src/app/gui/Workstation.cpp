@@ -6,6 +6,7 @@
 #include "app/gui/Branding.h"
 #include "app/gui/MeStatu.h"
 #include "measurement/gui/MeDgcF.h"
+#include "measurement/gui/Medec.h"
 #include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
@@ -55,7 +56,11 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
     texts.MakerLatinName = Branding::MakerLatin().toStdString();
     texts.Acronym = Branding::Acronym().toStdString();
     texts.Title = Branding::ProductTitle().toStdString();
-    auto clock = std::make_unique<SteadyClock>();
+    std::unique_ptr<Clock> clock;
+    if (options_.simulatedClock && options_.device != DeviceKind::Usb)
+        clock = std::make_unique<SimClock>();
+    else
+        clock = std::make_unique<SteadyClock>();
     std::unique_ptr<DeviceTransport> transport;
     switch (options_.device) {
     case DeviceKind::Usb:
@@ -73,8 +78,12 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
         auto sim = std::make_unique<SimulatedDevice>(*clock, config);
         if (options_.device == DeviceKind::None || options_.device == DeviceKind::Usb)
             sim->Unplug(); // a device that is not there, for tests of the missing-device path
-        if (options_.device != DeviceKind::Usb)
+        if (options_.device != DeviceKind::Usb) {
             simulation_ = sim.get();
+            VirtualSubject subject;
+            subject.Currents = BalancedSubjectCurrents();
+            sim->SetSubject(subject);
+        }
         transport = std::move(sim);
         break;
     }
@@ -130,6 +139,17 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
     form_->SetWindowFactory(SubWindow::Calibration, [this](QWidget* parent) -> QDialog* {
         return new TMeDgcF(state_, *device_, simulation_, parent);
     });
+    ProvideMeasureChildren();
+    form_->SetWindowFactory(SubWindow::Measurement, [this](QWidget* parent) -> QDialog* {
+        auto* w = new TMedec(state_, *device_, simulation_, parent);
+        for (const auto& [which, factory] : measureChildren_)
+            w->SetChildFactory(which, factory);
+        return w;
+    });
+}
+
+void Workstation::ProvideMeasureChildren() {
+    // Analysis, read and compare come with their windows; until then their buttons stay disabled.
 }
 
 Workstation::~Workstation() {

@@ -8,10 +8,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 namespace oruk::gui {
+
+enum class MeasureChild; // measurement/gui/Medec.h
 
 enum class DeviceKind { Usb, Simulated, SimulatedStored, None };
 
@@ -20,6 +23,9 @@ struct WorkstationOptions {
     DeviceKind device = DeviceKind::Usb;
     SimulatedDeviceConfig simulation; // for the simulated kinds
     bool runStatusWindow = true;      // false: the benchmark measures the rest of the start-up
+    // The simulated device on a simulated clock: time jumps, so a measuring run takes milliseconds
+    // (tests, benchmarks and screenshots).
+    bool simulatedClock = false;
     // The real device's transport (the program passes the USB one; tests never need it).
     std::function<std::unique_ptr<DeviceTransport>()> usbTransport;
 };
@@ -41,12 +47,16 @@ public:
     bool StartDatabases(StartupObserver& observer);
 
 private:
+    // The windows the measurement window opens, each from the subsystem that builds it.
+    void ProvideMeasureChildren();
+
     WorkstationOptions options_;
     SharedState state_;
     std::unique_ptr<DeviceControl> device_;
     SimulatedDevice* simulation_ = nullptr;
     DatabaseConnections connections_;
     std::unique_ptr<TMeForm> form_;
+    std::map<MeasureChild, WindowFactory> measureChildren_;
 };
 
 // First start: provision the working directory from the installed data. Returns an error text

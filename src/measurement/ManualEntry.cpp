@@ -1,0 +1,114 @@
+#include "measurement/ManualEntry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace oruk {
+
+namespace {
+
+std::string Format(const char* format, double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// An optional minus, digits with at most one point, at least one digit.
+std::optional<double> ParseNumber(const std::string& t) {
+    std::size_t i = t[0] == '-' ? 1 : 0;
+    int digits = 0, points = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9')
+            ++digits;
+        else if (t[i] == '.')
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 || points > 1)
+        return std::nullopt;
+    return std::strtod(t.c_str(), nullptr);
+}
+
+constexpr double kNoTime = 0;
+
+} // namespace
+
+ManualEntryTexts ManualEntryTextsFor(int mode) {
+    if (mode == static_cast<int>(ManualMode::Change))
+        return {"經絡能量數據修改", "經絡能量修改值",
+                "修改原有資料。請輸入 0.1 - 200.0 的數值，不在這個範圍內將視為無效的輸入值。"};
+    return {"經絡能量數據輸入", "經絡能量新增輸入值",
+            "輸入經絡能量資料。請輸入 0.1 - 200.0 的數值，不在這個範圍內將視為無效的輸入值。"};
+}
+
+ManualCell NormaliseManualCell(const std::string& typed) {
+    const std::string trimmed = Trim(typed);
+    const std::string t = trimmed.empty() ? std::string(1, '0') : trimmed;
+    const std::optional<double> x = ParseNumber(t);
+    ManualCell c;
+    if (!x) {
+        c.valid = false;
+        c.message = "「" + t + "」不是數值，這一格保留原來的值。請輸入 0.1 - 200.0 的數值。";
+        return c;
+    }
+    if (*x <= 0.09)
+        return c;
+    c.value = std::min(*x, 200.0);
+    c.text = Format("%5.1f", c.value);
+    return c;
+}
+
+std::string ManualCellText(double value) {
+    return value != 0 ? Format("%3.1f", value) : std::string();
+}
+
+GridCell CellAfterEnter(GridCell cell) {
+    if (cell.column < kGridColumns)
+        return {cell.column + 1, cell.row};
+    if (cell.row == 1)
+        return {1, 2};
+    return cell;
+}
+
+ManualPickers ManualPickersFor(int mode, double sourceDate, double now) {
+    ManualPickers p;
+    if (mode == static_cast<int>(ManualMode::Add) || sourceDate >= 4000) {
+        p.shown = mode == static_cast<int>(ManualMode::Add) ? now : sourceDate;
+        return p;
+    }
+    p.shown = now;
+    if (mode == static_cast<int>(ManualMode::Change))
+        p.ticked = p.enabled = false;
+    return p;
+}
+
+double ManualDateTime(bool ticked, double date, double time) {
+    if (!ticked)
+        return kNoTime;
+    // The time as the long time format shows it: whole seconds.
+    const double fraction = time - std::floor(time);
+    const double seconds = std::floor(fraction * 86400.0 + 1e-6);
+    return std::floor(date) + seconds / 86400.0;
+}
+
+PointValues ManualValues(const OneBased<std::string, kPointCount>& textByPosition,
+                         const DisplayTables& tables) {
+    PointValues values{};
+    for (int pos = 1; pos <= kPointCount; ++pos) {
+        const ManualCell c = NormaliseManualCell(textByPosition[pos]);
+        values[tables.PointIndexByPos[pos]] = c.valid ? std::clamp(c.value, 0.0, 200.0) : 0.0;
+    }
+    return values;
+}
+
+} // namespace oruk

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "analysis/MeasurementRecord.h"
+#include "analysis/MeridianModel.h"
+#include "analysis/ValueGridCells.h"
+
+#include <optional>
+#include <string>
+
+namespace oruk {
+
+// What the manual entry window decides: its texts by mode, what a typed cell becomes, where Enter
+// goes, the pickers on show and the values a save stores.
+
+enum class ManualMode { Change = 1, Add = 2, Current = 3 };
+
+struct ManualEntryTexts {
+    std::string caption, title, status;
+};
+ManualEntryTexts ManualEntryTextsFor(int mode);
+
+inline constexpr const char* kManualClearQuestion = "確定要清除視窗表格中的經絡能量數據嗎?";
+inline constexpr const char* kManualAllowedCharacters = "0123456789.-";
+
+// A cell's text after editing. Not a number: the cell keeps what it showed and the status bar
+// says why.
+struct ManualCell {
+    bool valid = true;
+    std::string text;    // "" for an empty cell, else "%5.1f"
+    double value = 0;    // 0 for an empty cell, at most 200
+    std::string message; // why the text was refused
+};
+ManualCell NormaliseManualCell(const std::string& typed);
+// The grid's text of a stored value: "%3.1f", empty for 0.
+std::string ManualCellText(double value);
+
+// Enter on a filled cell: right along the row, from the first row's end to the second row's
+// start; it stays on the second row's last cell.
+GridCell CellAfterEnter(GridCell cell);
+
+// The date and time pickers as the window opens.
+struct ManualPickers {
+    double shown = 0; // date-time the pickers show
+    bool ticked = true, enabled = true;
+};
+ManualPickers ManualPickersFor(int mode, double sourceDate, double now);
+// The stored date-time from the pickers: the picked day with the picked time to the second, or 0
+// when the box is not ticked.
+double ManualDateTime(bool ticked, double date, double time);
+
+// The values a save stores, by point index, from the cell texts by display position.
+PointValues ManualValues(const OneBased<std::string, kPointCount>& textByPosition,
+                         const DisplayTables& tables);
+
+} // namespace oruk

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "analysis/ValueGridCells.h"
+#include "app/SharedState.h"
+#include "app/gui/MeForm.h"
+#include "measurement/MeasurementView.h"
+#include "measurement/MeasuringRun.h"
+
+#include <QDialog>
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+
+namespace oruk {
+class Canvas;
+class ChartView;
+class SimulatedDevice;
+} // namespace oruk
+
+namespace oruk::gui {
+
+class DeviceControl;
+class SegmentDisplay;
+class TALed;
+class ValueGrid;
+
+// The windows the measurement window opens that other subsystems build; the workstation gives
+// their factories, and a button without one stays disabled.
+enum class MeasureChild { Analysis, Read, Compare, Save };
+
+// The measurement window "經絡測量". A measuring run goes on the device thread; its observer
+// reaches the window through queued calls, so the window stays responsive, its stop button and
+// grid clicks work throughout, and its questions are asked here as message dialogs.
+class TMedec : public QDialog {
+    Q_OBJECT
+public:
+    // simulation: the simulated device when the program runs on one; its operator then touches
+    // each point the run waits for.
+    TMedec(SharedState& state, DeviceControl& device, SimulatedDevice* simulation, QWidget* parent = nullptr);
+    ~TMedec() override;
+
+    void SetChildFactory(MeasureChild which, WindowFactory factory);
+
+    bool Running() const { return running_; }
+    bool HasData() const { return hasData_; }
+    GridMode Mode() const { return mode_; }
+    int CurrentPosition() const { return currentPos_; }
+    const MeasureDisplays& Displays() const { return displays_; }
+    struct TraceSegment {
+        std::optional<TracePoint> from;
+        TracePoint to;
+    };
+    const std::vector<TraceSegment>& Trace() const { return trace_; }
+    // The live chart as the window paints it.
+    void DrawLiveChart(Canvas& canvas) const;
+
+    // Tool bar: ToolButton1 .. ToolButton9 in this order.
+    QToolButton* MeasureButton = nullptr;
+    QToolButton* StopButton = nullptr;
+    QToolButton* AnalysisButton = nullptr;
+    QToolButton* SaveButton = nullptr;
+    QToolButton* ReadButton = nullptr;
+    QToolButton* ClearButton = nullptr;
+    QToolButton* ManualButton = nullptr;
+    QToolButton* CompareButton = nullptr;
+    QToolButton* ExitButton = nullptr;
+
+    ChartView* LiveChart = nullptr;
+    TALed* StatusLed = nullptr;
+    QLabel* SampleCounter = nullptr;
+    QLabel* ReleaseCountdown = nullptr;
+    QGroupBox* PictureGroup = nullptr;
+    QLabel* Picture = nullptr;
+    QLabel* PictureEnglish = nullptr;
+    QLabel* PictureSource = nullptr;
+    QLabel* PositionText = nullptr;
+    QLabel* MeridianText = nullptr;
+    QLabel* PointText = nullptr;
+    std::array<SegmentDisplay*, 4> Display{}; // remaining time, value, compensated, quality
+    std::array<QProgressBar*, 4> Bar{};
+    SegmentDisplay* SensitivityDisplay = nullptr;
+    QSlider* SensitivityTrack = nullptr;
+    QSpinBox* SensitivityUpDown = nullptr;
+    QToolButton* SoundButton = nullptr;
+    QToolButton* VoltageButton = nullptr;
+    QToolButton* PictureButton = nullptr;
+    std::array<QAction*, 3> SoundItem{};   // by sound mode
+    std::array<QAction*, 2> VoltageItem{}; // standard, high
+    std::array<QAction*, 3> PictureItem{}; // styles 1..3
+    QLabel* NumberText = nullptr;
+    QLabel* NameText = nullptr;
+    QLabel* BirthText = nullptr;
+    QLabel* AgeNowText = nullptr;
+    QLabel* TelText = nullptr;
+    QToolButton* SexButton = nullptr;
+    std::array<QAction*, 2> SexItem{}; // male, female
+    QLabel* TitleText = nullptr;
+    QLabel* TitleEnglish = nullptr;
+    QToolButton* ToggleButton = nullptr;
+    ValueGrid* Grid = nullptr;
+    QLabel* AverageText = nullptr;
+    QLabel* DateText = nullptr;
+    QLabel* TimeText = nullptr;
+    QLabel* MeasuringAgeText = nullptr;
+    QLabel* StatusBar1 = nullptr;
+
+public slots:
+    void Measure();
+    void Stop();
+    void ClearData();
+    void ToggleMode();
+    void SetSensitivityPosition(int position);
+    void SetSoundMode(int mode);
+    void SetHighVoltage(bool high);
+    void SetPictureStyle(int style);
+    void SetSex(bool male);
+
+signals:
+    void runEnded(); // the run is over and the window idle again
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+private:
+    class Relay;
+    QWidget* BuildToolbar();
+    QWidget* BuildChart();
+    QWidget* BuildPicture();
+    QWidget* BuildStatusAndDisplays();
+    QWidget* BuildControls();
+    QWidget* BuildSubject();
+    QWidget* BuildValues();
+    void OnShow();
+    void RefreshGrid();
+    void ApplyButtons(const MeasureButtons& b);
+    void ApplyIdleButtons();
+    void ShowSubject();
+    void ShowDisplays(const MeasureDisplays& d);
+    void ShowPoint(int position);
+    void ShowPicture();
+    void ShowMeasuredAt();
+    void ClearPointTexts();
+    void RunStarted();
+    void TableCleared();
+    void PointStored(int pointIndex, double value, double compensated, double quality, double measuredAt);
+    void TraceOps(bool reset, const std::vector<TraceSegment>& segments);
+    void Finish(const MeasureRunResult& r);
+    void OpenChild(MeasureChild which);
+    void OpenManualEntry();
+    void ClearWindowData();
+    void WriteSettings();
+    MeasureChildren Children() const;
+
+    SharedState& state_;
+    DeviceControl& device_;
+    SimulatedDevice* simulation_;
+    std::unique_ptr<Relay> relay_;
+    std::map<MeasureChild, WindowFactory> children_;
+    bool running_ = false;
+    bool hasData_ = false;
+    bool closeRequested_ = false;
+    GridMode mode_ = GridMode::Values;
+    int currentPos_ = 0;
+    MeasureDisplays displays_;
+    std::vector<TraceSegment> trace_;
+
+    // The engine of the running measurement (device thread); stop, clicks and menus reach it here.
+    std::mutex engineMutex_;
+    MeasuringRun* engine_ = nullptr;
+    bool stopBeforeStart_ = false;
+};
+
+} // namespace oruk::gui

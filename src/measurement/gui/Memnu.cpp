@@ -1,0 +1,337 @@
+#include "measurement/gui/Memnu.h"
+
+#include "analysis/OleDate.h"
+#include "app/gui/Look.h"
+#include "app/gui/MeMsag.h"
+#include "app/gui/ValueGrid.h"
+#include "measurement/ManualEntry.h"
+#include "measurement/MeasurementView.h"
+#include "records/Records.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace oruk::gui {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QDateTime ToQDateTime(double days) {
+    const CivilDateTime t = FromOleDate(days);
+    return QDateTime(QDate(t.year, t.month, t.day),
+                     QTime(t.hour, t.minute, static_cast<int>(std::floor(t.second + 1e-6)) % 60));
+}
+
+double DayOf(const QDate& d) {
+    return ToOleDate(CivilDateTime{d.year(), d.month(), d.day(), 0, 0, 0});
+}
+
+double TimeOf(const QTime& t) {
+    return (t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0;
+}
+
+} // namespace
+
+TMemnu::TMemnu(SharedState& state, Records* records, ManualEntrySource source, QWidget* parent)
+    : QDialog(parent), state_(state), records_(records), source_(std::move(source)) {
+    setObjectName(QStringLiteral("Memnu"));
+    mode_ = state_.ManualEntryMode >= 1 && state_.ManualEntryMode <= 3 ? state_.ManualEntryMode : 3;
+    const ManualEntryTexts texts = ManualEntryTextsFor(mode_);
+    setWindowTitle(Q(texts.caption));
+    status_ = Q(texts.status);
+
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(32, 32));
+    bar->setMovable(false);
+    int number = 0;
+    auto add = [&](const QString& icon, const QString& caption, const QString& hint) {
+        QAction* a = bar->addAction(WorkstationIcon(icon), caption);
+        a->setIconText(caption);
+        a->setToolTip(hint);
+        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        b->setObjectName(QStringLiteral("ToolButton%1").arg(++number));
+        b->setAccessibleName(caption.trimmed());
+        return std::pair{a, b};
+    };
+    auto [save, saveButton] =
+        add(QStringLiteral("save"), QStringLiteral("    儲  存    "), QStringLiteral("儲存已修改數據"));
+    auto [clear, clearButton] =
+        add(QStringLiteral("clear"), QStringLiteral("清  除"), QStringLiteral("清除表中數據資料"));
+    auto [cancel, cancelButton] =
+        add(QStringLiteral("discard"), QStringLiteral("    放  棄    "), QStringLiteral("放棄修改資料"));
+    SaveButton = saveButton;
+    ClearButton = clearButton;
+    CancelButton = cancelButton;
+    connect(save, &QAction::triggered, this, &TMemnu::Save);
+    connect(clear, &QAction::triggered, this, &TMemnu::ClearValues);
+    connect(cancel, &QAction::triggered, this, &QDialog::reject);
+    bar->addSeparator();
+    auto* voltageMenu = new QMenu(this);
+    for (int v : {0, 1}) {
+        QAction* a = voltageMenu->addAction(Q(kVoltageCaptions[v]));
+        a->setCheckable(true);
+        VoltageItem[static_cast<std::size_t>(v)] = a;
+        connect(a, &QAction::triggered, this, [this, v] { SetHighVoltage(v == 1); });
+    }
+    auto [voltage, voltageButton] =
+        add(QStringLiteral("test"), QStringLiteral("測量電位"), QStringLiteral("測量電位"));
+    VoltageButton = voltageButton;
+    voltage->setMenu(voltageMenu);
+    VoltageButton->setPopupMode(QToolButton::InstantPopup);
+
+    // Date and time with the tick box that enables them, and the memo.
+    DateTick = new QCheckBox(QStringLiteral("指定測量日期與時間"), this);
+    DateTick->setObjectName(QStringLiteral("DateTick"));
+    DateTick->setAccessibleName(DateTick->text());
+    DatePicker = new QDateEdit(this);
+    DatePicker->setObjectName(QStringLiteral("DatePicker"));
+    DatePicker->setCalendarPopup(true);
+    DatePicker->setAccessibleName(QStringLiteral("測量日期:"));
+    TimePicker = new QTimeEdit(this);
+    TimePicker->setObjectName(QStringLiteral("TimePicker"));
+    TimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    TimePicker->setAccessibleName(QStringLiteral("測量時間:"));
+    connect(DateTick, &QCheckBox::toggled, this, [this](bool on) {
+        DatePicker->setEnabled(on);
+        TimePicker->setEnabled(on);
+    });
+    auto* dateLabel = new QLabel(QStringLiteral("測量日期:"), this);
+    dateLabel->setBuddy(DatePicker);
+    auto* timeLabel = new QLabel(QStringLiteral("測量時間:"), this);
+    timeLabel->setBuddy(TimePicker);
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setAccessibleName(QStringLiteral("症狀描述與處置"));
+    Memo->setFixedHeight(Memo->fontMetrics().lineSpacing() * 4 + 12);
+    auto* memoLabel = new QLabel(QStringLiteral("症狀描述與處置"), this);
+    memoLabel->setBuddy(Memo);
+
+    auto* when = new QGridLayout;
+    when->addWidget(DateTick, 0, 0, 1, 2);
+    when->addWidget(dateLabel, 1, 0, Qt::AlignRight);
+    when->addWidget(DatePicker, 1, 1);
+    when->addWidget(timeLabel, 2, 0, Qt::AlignRight);
+    when->addWidget(TimePicker, 2, 1);
+    auto* memoBox = new QVBoxLayout;
+    memoBox->addWidget(memoLabel);
+    memoBox->addWidget(Memo);
+    auto* top = new QHBoxLayout;
+    top->addLayout(when);
+    top->addSpacing(16);
+    top->addLayout(memoBox, 1);
+
+    TitleText = new QLabel(Q(texts.title), this);
+    TitleText->setObjectName(QStringLiteral("TitleText"));
+    QFont bold = TitleText->font();
+    bold.setBold(true);
+    TitleText->setFont(bold);
+    TitleEnglish = new QLabel(QStringLiteral("Meridian Energy Values"), this);
+    TitleEnglish->setObjectName(QStringLiteral("TitleEnglish"));
+    Grid = new ValueGrid(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->SetHeaders(HeadersFor(state_.tables));
+    Grid->SetAllowedCharacters(QString::fromLatin1(kManualAllowedCharacters));
+    Grid->SetEditable(true);
+    TitleText->setBuddy(Grid);
+    connect(Grid, &ValueGrid::cellCommitted, this, &TMemnu::CellCommitted);
+    connect(Grid, &ValueGrid::enterPressed, this, [this](GridCell cell) {
+        if (!Grid->CellText(cell).trimmed().isEmpty())
+            Grid->SetCurrentCell(CellAfterEnter(cell));
+    });
+    auto* head = new QHBoxLayout;
+    head->addWidget(TitleText);
+    head->addWidget(TitleEnglish);
+    head->addStretch();
+    auto* limbs = new QHBoxLayout;
+    limbs->setSpacing(0);
+    limbs->addSpacing(Grid->verticalHeader()->width() + Grid->frameWidth());
+    for (const QString& text : {QStringLiteral("手部"), QStringLiteral("足部")}) {
+        auto* l = new QLabel(text, this);
+        l->setFont(bold);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFixedWidth(6 * ValueGrid::kCellWidth);
+        l->setStyleSheet(QStringLiteral("background: #dfe6f5; border: 1px solid #b8c4dc;"));
+        limbs->addWidget(l);
+    }
+    limbs->addStretch();
+
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFrameShape(QFrame::StyledPanel);
+    StatusBar1->setFrameShadow(QFrame::Sunken);
+    StatusBar1->setContentsMargins(6, 2, 6, 2);
+    StatusBar1->setWordWrap(true);
+    StatusBar1->setMinimumHeight(StatusBar1->fontMetrics().height() * 2 + 8);
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(8, 4, 8, 6);
+    main->addWidget(bar);
+    main->addLayout(top);
+    main->addLayout(head);
+    main->addLayout(limbs);
+    main->addWidget(Grid, 0, Qt::AlignLeft);
+    main->addWidget(StatusBar1);
+
+    Load();
+}
+
+void TMemnu::Load() {
+    MeasurementRecord source;
+    const double now = OleNow();
+    if (mode_ == 1) {
+        std::optional<StoredMeasurement> m;
+        try {
+            if (records_)
+                m = records_->FindMeasurement(source_.mkey);
+        } catch (const std::exception&) {
+        }
+        if (m)
+            source = m->ToRecord();
+        else
+            status_ = QStringLiteral("找不到要修改的測量資料，無法儲存修改。");
+    } else if (mode_ == 3) {
+        source = state_.current;
+    }
+    if (mode_ == 2)
+        source = MeasurementRecord{};
+    const ManualPickers p = ManualPickersFor(mode_, source.MeDate, now);
+    ShowPickers(p.shown, p.ticked, p.enabled);
+    QStringList lines;
+    for (const std::string& l : source.Memo)
+        lines << Q(l);
+    Memo->setPlainText(lines.join(QLatin1Char('\n')));
+    SetHighVoltage(source.HighVoltage);
+    FillGrid(source.Values);
+    StatusBar1->setText(status_);
+    Grid->setFocus();
+    Grid->SetCurrentCell(CellOfPosition(1));
+}
+
+void TMemnu::ShowPickers(double shown, bool ticked, bool enabled) {
+    const QDateTime at = ToQDateTime(shown);
+    DatePicker->setDate(at.date());
+    TimePicker->setTime(at.time());
+    DateTick->setChecked(ticked);
+    DatePicker->setEnabled(enabled);
+    TimePicker->setEnabled(enabled);
+}
+
+void TMemnu::FillGrid(const PointValues& values) {
+    for (int pos = 1; pos <= kPointCount; ++pos) {
+        const GridCell cell = CellOfPosition(pos);
+        const QString text = Q(ManualCellText(values[state_.tables.PointIndexByPos[pos]]));
+        accepted_[cell.row][cell.column] = text;
+        Grid->SetCell(cell, text);
+    }
+    UpdateClearButton();
+}
+
+void TMemnu::UpdateClearButton() {
+    bool any = false;
+    for (int r = 1; r <= kGridRows; ++r)
+        for (int c = 1; c <= kGridColumns; ++c)
+            any = any || !accepted_[r][c].trimmed().isEmpty();
+    ClearButton->setEnabled(any);
+}
+
+void TMemnu::CellCommitted(GridCell cell, const QString& text) {
+    const ManualCell c = NormaliseManualCell(text.toStdString());
+    if (!c.valid) {
+        Grid->SetCell(cell, accepted_[cell.row][cell.column]);
+        StatusBar1->setText(Q(c.message));
+        return;
+    }
+    accepted_[cell.row][cell.column] = Q(c.text);
+    Grid->SetCell(cell, Q(c.text));
+    StatusBar1->setText(status_);
+    UpdateClearButton();
+}
+
+void TMemnu::NormaliseAll() {
+    Grid->CommitEditor();
+}
+
+void TMemnu::SetHighVoltage(bool high) {
+    high_ = high;
+    VoltageItem[0]->setChecked(!high);
+    VoltageItem[1]->setChecked(high);
+    VoltageButton->setText(Q(kVoltageCaptions[high ? 1 : 0]).trimmed());
+}
+
+void TMemnu::ClearValues() {
+    if (!ShowMsg(this, 1, Q(kManualClearQuestion)))
+        return;
+    FillGrid(PointValues{});
+    Grid->SetCurrentCell(CellOfPosition(1));
+    Grid->setFocus();
+    SetHighVoltage(false);
+    ShowPickers(OleNow(), true, true);
+}
+
+bool TMemnu::StoreInDatabase(const MeasurementRecord& record) {
+    if (!records_) {
+        ShowMsg(this, 5, QStringLiteral("資料庫沒有開啟，數據無法儲存。"));
+        return false;
+    }
+    try {
+        if (mode_ == 1 && records_->ChangeMeasurement(source_.mkey, record))
+            return true;
+        if (mode_ == 2 && records_->AddMeasurementByHand(source_.custNo, record))
+            return true;
+        ShowMsg(this, 5,
+                mode_ == 1 ? QStringLiteral("找不到要修改的測量資料，數據沒有儲存。")
+                           : QStringLiteral("找不到這位受測者，數據沒有儲存。"));
+    } catch (const std::exception&) {
+        ShowMsg(this, 5,
+                QStringLiteral("資料庫寫入失敗，數據沒有儲存。請確認資料庫檔案可以寫入後再試一次。"));
+    }
+    return false;
+}
+
+void TMemnu::Save() {
+    NormaliseAll();
+    OneBased<std::string, kPointCount> texts;
+    for (int pos = 1; pos <= kPointCount; ++pos) {
+        const GridCell cell = CellOfPosition(pos);
+        texts[pos] = accepted_[cell.row][cell.column].toStdString();
+    }
+    MeasurementRecord record = mode_ == 3 ? state_.current : MeasurementRecord{};
+    record.Values = ManualValues(texts, state_.tables);
+    record.HighVoltage = high_;
+    record.MeDate =
+        ManualDateTime(DateTick->isChecked(), DayOf(DatePicker->date()), TimeOf(TimePicker->time()));
+    record.Memo.clear();
+    const QStringList lines = Memo->toPlainText().split(QLatin1Char('\n'));
+    if (!Memo->toPlainText().isEmpty())
+        for (const QString& l : lines)
+            record.Memo.push_back(l.toStdString());
+    if (mode_ == 3) {
+        record.Compensate(state_.tables);
+        state_.current = record;
+    } else if (!StoreInDatabase(record)) {
+        return;
+    }
+    state_.AnalysisLastPage = 0;
+    state_.AnalysisChartFlags.fill(1);
+    saved_ = true;
+    accept();
+}
+
+} // namespace oruk::gui

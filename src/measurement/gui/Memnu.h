@@ -1,0 +1,83 @@
+#pragma once
+
+#include "analysis/ValueGridCells.h"
+#include "app/SharedState.h"
+
+#include <QDialog>
+#include <array>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QPlainTextEdit;
+class QTimeEdit;
+class QToolButton;
+
+namespace oruk {
+class Records;
+}
+
+namespace oruk::gui {
+
+class ValueGrid;
+
+// What the record browser has selected when it opens the manual entry in mode 1 (its measurement)
+// or mode 2 (its subject).
+struct ManualEntrySource {
+    int mkey = 0;
+    std::string custNo;
+};
+
+// Manual entry of the 24 values, in the mode set in ManualEntryMode: 1 change a stored
+// measurement, 2 add one to a subject, 3 edit the measurement window's current one. Works on its
+// own copy and writes only on save.
+class TMemnu : public QDialog {
+    Q_OBJECT
+public:
+    // records: the main database (modes 1 and 2; may be null for mode 3).
+    TMemnu(SharedState& state, Records* records, ManualEntrySource source = {}, QWidget* parent = nullptr);
+
+    int Mode() const { return mode_; }
+    bool Saved() const { return saved_; }
+
+    QToolButton* SaveButton = nullptr;
+    QToolButton* ClearButton = nullptr;
+    QToolButton* CancelButton = nullptr;
+    QToolButton* VoltageButton = nullptr;
+    std::array<QAction*, 2> VoltageItem{}; // standard, high
+    QCheckBox* DateTick = nullptr;
+    QDateEdit* DatePicker = nullptr;
+    QTimeEdit* TimePicker = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+    QLabel* TitleText = nullptr;
+    QLabel* TitleEnglish = nullptr;
+    ValueGrid* Grid = nullptr;
+    QLabel* StatusBar1 = nullptr;
+
+public slots:
+    void Save();
+    void ClearValues();
+    void SetHighVoltage(bool high);
+
+private:
+    void Load();
+    void FillGrid(const PointValues& values);
+    void CellCommitted(GridCell cell, const QString& text);
+    void NormaliseAll();
+    void ShowPickers(double shown, bool ticked, bool enabled);
+    void UpdateClearButton();
+    bool StoreInDatabase(const MeasurementRecord& record);
+
+    SharedState& state_;
+    Records* records_;
+    ManualEntrySource source_;
+    int mode_ = 3;
+    bool high_ = false;
+    bool saved_ = false;
+    QString status_;
+    OneBased<OneBased<QString, kGridColumns>, kGridRows> accepted_; // [row][column], the last good text
+};
+
+} // namespace oruk::gui

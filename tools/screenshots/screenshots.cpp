@@ -36,6 +36,7 @@ using namespace oruk::shots;
 
 namespace oruk::shots {
 void CalibrationShots(ShotContext& ctx);
+void CompareShots(ShotContext& ctx);
 void ProgramShots(ShotContext& ctx);
 } // namespace oruk::shots
 
@@ -179,6 +180,7 @@ int main(int argc, char** argv) {
         ShotContext ctx{*ws, dir};
         CalibrationShots(ctx);
         ProgramShots(ctx);
+        CompareShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

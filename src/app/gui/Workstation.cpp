@@ -8,6 +8,7 @@
 #include "measurement/gui/MeDgcF.h"
 #include "measurement/gui/Medec.h"
 #include "programs/gui/MeProf.h"
+#include "records/gui/MeCompare.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
 #include "reference/gui/Meadv.h"
@@ -149,7 +150,13 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
 }
 
 void Workstation::ProvideMeasureChildren() {
-    // Analysis, read and compare come with their windows; until then their buttons stay disabled.
+    // Analysis and read come with their windows; until then their buttons stay disabled.
+    measureChildren_[MeasureChild::Compare] = [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return new TMeCompare(state_, *db, parent);
+    };
 }
 
 Workstation::~Workstation() {

@@ -1,0 +1,153 @@
+// The energy comparison window driven as the operator drives it.
+#include "GuiFixture.h"
+#include "charts/RecordingCanvas.h"
+#include "charts/gui/ChartView.h"
+#include "records/Records.h"
+#include "records/gui/MeCompare.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace oruk;
+using namespace oruk::gui;
+using Kind = RecordingCanvas::Kind;
+using Op = RecordingCanvas::Op;
+
+namespace {
+
+PointValues Values(double base, double spread) {
+    PointValues v{};
+    for (int i = 1; i <= 24; ++i)
+        v[i] = base + spread * ((i % 5) - 2);
+    return v;
+}
+
+class CompareTest : public oruk::test::WorkDirTest {
+protected:
+    void SetUp() override {
+        WorkDirTest::SetUp();
+        db = std::make_unique<DbSession>(dir / dbfiles::Main, DbMode::Create);
+        CreateMainTables(*db);
+        records = std::make_unique<Records>(*db);
+        for (const char* no : {"A001", "B002"}) {
+            Subject s;
+            s.CustNo = no;
+            s.Name = no == std::string("A001") ? "王小明" : "林美華";
+            ASSERT_EQ(records->AddSubject(s).outcome, SubjectChange::Done);
+        }
+        MeasurementRecord other;
+        other.MeDate = 46000.75; // 18:00
+        other.HighVoltage = true;
+        other.Values = Values(70, 9);
+        otherKey = *records->SaveMeasurement("B002", other);
+        // The current measurement of the shared state: A001's.
+        state.subject.CustNo = "A001";
+        state.subject.Name = "王小明";
+        state.current.MeDate = 46001.5;
+        state.current.Values = Values(40, 6);
+    }
+    void TearDown() override {
+        records.reset();
+        db.reset();
+        WorkDirTest::TearDown();
+    }
+    // The chart as the window's chart box paints it at its present size.
+    static RecordingCanvas ChartOf(const TMeCompare& w) {
+        RecordingCanvas c(w.Chart->width(), w.Chart->height());
+        w.DrawChart(c);
+        return c;
+    }
+    static std::vector<Op> Marks(const RecordingCanvas& c) {
+        return c.Select(
+            [](const Op& op) { return op.kind == Kind::Rectangle && op.brush.style == BrushStyle::Solid; });
+    }
+    void Choose(TMeCompare& w, int mkey) {
+        w.ChooseComparison(*records->FindSubject("B002"), *records->FindMeasurement(mkey));
+    }
+
+    SharedState state;
+    std::unique_ptr<DbSession> db;
+    std::unique_ptr<Records> records;
+    int otherKey = 0;
+};
+
+TEST_F(CompareTest, SecondPanelWaitsForTheChosenRecord) {
+    TMeCompare w(state, *db);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.StatusBar1->text(), QStringLiteral("請雙擊 [數據資料] 欄更改或載入欲比對資料"));
+    EXPECT_EQ(w.Value[0][0]->text(), QStringLiteral("A001"));
+    EXPECT_EQ(w.Value[0][1]->text(), QStringLiteral("王小明"));
+    EXPECT_EQ(w.Value[0][2]->text(), QStringLiteral("40.5"));
+    EXPECT_EQ(w.Value[0][3]->text(), QStringLiteral("標準電位"));
+    for (QLabel* v : w.Value[1])
+        EXPECT_TRUE(v->text().isEmpty());
+    // panel 2: frame, title and labels, but no bars and no average label of its own
+    RecordingCanvas before = ChartOf(w);
+    EXPECT_EQ(Marks(before).size(), 24u);
+    EXPECT_EQ(before.Texts("2.比對資料").size(), 1u);
+    EXPECT_EQ(before.Texts("肺經").size(), 2u);
+    EXPECT_EQ(before.Texts("Foot 足").size(), 2u);
+    const int middle = w.Chart->height() / 2;
+    for (const Op& bar : Marks(before))
+        EXPECT_LT(bar.v[1], middle);
+
+    Choose(w, otherKey);
+    EXPECT_EQ(w.Value[1][0]->text(), QStringLiteral("B002"));
+    EXPECT_EQ(w.Value[1][1]->text(), QStringLiteral("林美華"));
+    EXPECT_EQ(w.Value[1][2]->text(), QStringLiteral("70.5"));
+    EXPECT_EQ(w.Value[1][3]->text(), QStringLiteral("高電位"));
+    EXPECT_EQ(w.Value[1][5]->text(), QStringLiteral("18:00:00"));
+    RecordingCanvas after = ChartOf(w);
+    EXPECT_EQ(Marks(after).size(), 48u);
+    EXPECT_EQ(after.Texts("70.5").size(), 1u); // panel 2's average label
+}
+
+TEST_F(CompareTest, SwitchingBarAndLineKeepsTheChoice) {
+    TMeCompare w(state, *db);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(w.BarButton->isChecked());
+    Choose(w, otherKey);
+    QTest::mouseClick(w.LineButton, Qt::LeftButton);
+    EXPECT_TRUE(w.LineButton->isChecked());
+    EXPECT_FALSE(w.BarButton->isChecked());
+    RecordingCanvas line = ChartOf(w);
+    auto squares = Marks(line);
+    ASSERT_EQ(squares.size(), 48u);
+    EXPECT_EQ(squares[0].v[2] - squares[0].v[0], 8);
+    EXPECT_EQ(w.Value[1][0]->text(), QStringLiteral("B002"));
+    QTest::mouseClick(w.BarButton, Qt::LeftButton);
+    EXPECT_TRUE(w.BarButton->isChecked());
+    EXPECT_FALSE(w.LineButton->isChecked());
+    RecordingCanvas bars = ChartOf(w);
+    EXPECT_EQ(Marks(bars).size(), 48u);
+    EXPECT_EQ(bars.Texts("70.5").size(), 1u);
+}
+
+TEST_F(CompareTest, DeviationBeyondThePanelIsClipped) {
+    MeasurementRecord wild;
+    wild.MeDate = 46000.8;
+    wild.Values = Values(20, 0);
+    wild.Values[1] = 900; // far above its panel
+    wild.Values[2] = 0;   // below the middle, within the panel
+    const int key = *records->SaveMeasurement("B002", wild);
+    TMeCompare w(state, *db);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Choose(w, key);
+    const int H = w.Chart->height();
+    const int top2 = H / 2 + 10, bottom2 = H - 30;
+    const std::vector<Op> bars = Marks(ChartOf(w));
+    ASSERT_EQ(bars.size(), 48u);
+    int clipped = 0;
+    for (std::size_t i = 24; i < 48; ++i) {
+        EXPECT_GE(std::min(bars[i].v[1], bars[i].v[3]), top2);
+        EXPECT_LE(std::max(bars[i].v[1], bars[i].v[3]), bottom2);
+        clipped += std::min(bars[i].v[1], bars[i].v[3]) == top2;
+    }
+    EXPECT_EQ(clipped, 1);
+}
+
+} // namespace

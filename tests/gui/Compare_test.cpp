@@ -1,11 +1,15 @@
 // The energy comparison window driven as the operator drives it.
-#include "GuiFixture.h"
+#include "RecordsGuiFixture.h"
 #include "charts/RecordingCanvas.h"
 #include "charts/gui/ChartView.h"
+#include "charts/gui/ReportPrinting.h"
 #include "records/Records.h"
 #include "records/gui/MeCompare.h"
 
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -23,19 +27,12 @@ PointValues Values(double base, double spread) {
     return v;
 }
 
-class CompareTest : public oruk::test::WorkDirTest {
+class CompareTest : public oruk::test::RecordsGuiTest {
 protected:
     void SetUp() override {
-        WorkDirTest::SetUp();
-        db = std::make_unique<DbSession>(dir / dbfiles::Main, DbMode::Create);
-        CreateMainTables(*db);
-        records = std::make_unique<Records>(*db);
-        for (const char* no : {"A001", "B002"}) {
-            Subject s;
-            s.CustNo = no;
-            s.Name = no == std::string("A001") ? "王小明" : "林美華";
-            ASSERT_EQ(records->AddSubject(s).outcome, SubjectChange::Done);
-        }
+        RecordsGuiTest::SetUp();
+        AddSubject("A001", "王小明");
+        AddSubject("B002", "林美華", false);
         MeasurementRecord other;
         other.MeDate = 46000.75; // 18:00
         other.HighVoltage = true;
@@ -46,11 +43,6 @@ protected:
         state.subject.Name = "王小明";
         state.current.MeDate = 46001.5;
         state.current.Values = Values(40, 6);
-    }
-    void TearDown() override {
-        records.reset();
-        db.reset();
-        WorkDirTest::TearDown();
     }
     // The chart as the window's chart box paints it at its present size.
     static RecordingCanvas ChartOf(const TMeCompare& w) {
@@ -66,9 +58,6 @@ protected:
         w.ChooseComparison(*records->FindSubject("B002"), *records->FindMeasurement(mkey));
     }
 
-    SharedState state;
-    std::unique_ptr<DbSession> db;
-    std::unique_ptr<Records> records;
     int otherKey = 0;
 };
 
@@ -148,6 +137,84 @@ TEST_F(CompareTest, DeviationBeyondThePanelIsClipped) {
         clipped += std::min(bars[i].v[1], bars[i].v[3]) == top2;
     }
     EXPECT_EQ(clipped, 1);
+}
+
+// The words of a PDF with their boxes, as a reader's tool reads them, without the printing time.
+QStringList WordsWithoutPrintingTime(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    static const QRegularExpression word(QStringLiteral(R"re(<(word|page) .*)re"));
+    QStringList lines;
+    QString timeLine;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        const QString t = line.trimmed();
+        if (!word.match(t).hasMatch())
+            continue;
+        if (t.endsWith(QStringLiteral(">列印時間:</word>")))
+            timeLine = t.section('"', 3, 3); // its yMin
+        else if (!timeLine.isEmpty() && t.section('"', 3, 3) == timeLine)
+            continue; // the date and time now
+        lines << t;
+    }
+    return lines;
+}
+
+TEST_F(CompareTest, PrintedPdfEqualsTheCommandLine) {
+    // A working directory the command line opens as well: the window's records live in it.
+    const std::filesystem::path work = dir / "work";
+    QProcess init;
+    init.start(QStringLiteral(ORUK_CLI_PATH),
+               {QStringLiteral("init"), QStringLiteral("--workdir"), QString::fromStdString(work.string())});
+    ASSERT_TRUE(init.waitForFinished(60000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+    int source = 0, other = 0;
+    {
+        DbSession main(work / dbfiles::Main, DbMode::ReadWrite);
+        Records r(main);
+        Subject a, b;
+        a.CustNo = "A001";
+        a.Name = "王小明";
+        b.CustNo = "B002";
+        b.Name = "林美華";
+        ASSERT_EQ(r.AddSubject(a).outcome, SubjectChange::Done);
+        ASSERT_EQ(r.AddSubject(b).outcome, SubjectChange::Done);
+        MeasurementRecord m;
+        m.MeDate = 46001.5;
+        m.Values = Values(40, 6);
+        source = *r.SaveMeasurement("A001", m);
+        m.MeDate = 46000.75;
+        m.HighVoltage = true;
+        m.Values = Values(70, 9);
+        other = *r.SaveMeasurement("B002", m);
+    }
+    DbSession main(work / dbfiles::Main, DbMode::ReadWrite);
+    Records r(main);
+    SharedState shared;
+    LoadIntoSharedState(shared, *r.LoadMeasurement(source));
+    TMeCompare w(shared, main);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.LineButton, Qt::LeftButton);
+    w.ChooseComparison(*r.FindSubject("B002"), *r.FindMeasurement(other));
+    const QString fromWindow = QString::fromStdString((dir / "window.pdf").string());
+    const QString fromCli = QString::fromStdString((dir / "cli.pdf").string());
+    ChoosePdfFile(fromWindow);
+    QTest::mouseClick(w.PrintButton, Qt::LeftButton);
+    ASSERT_TRUE(oruk::test::WaitFor([&] { return QFileInfo::exists(fromWindow); }));
+
+    QProcess cli;
+    cli.start(QStringLiteral(ORUK_CLI_PATH),
+              {QStringLiteral("compare"), QStringLiteral("--workdir"), QString::fromStdString(work.string()),
+               QStringLiteral("--mkey"), QString::number(source), QStringLiteral("--with"),
+               QString::number(other), QStringLiteral("--line"), QStringLiteral("--pdf"), fromCli});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+
+    const QStringList a = WordsWithoutPrintingTime(fromWindow), b = WordsWithoutPrintingTime(fromCli);
+    EXPECT_GT(a.size(), 100);
+    EXPECT_TRUE(a.join(' ').contains(QStringLiteral(">B002</word>"))); // the comparison block is there
+    EXPECT_EQ(a, b);
 }
 
 } // namespace

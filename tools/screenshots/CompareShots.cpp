@@ -29,11 +29,12 @@ void CompareShots(ShotContext& ctx) {
     records.AddSubject(other);
     MeasurementRecord mine, theirs;
     mine.MeDate = 45964.427;
-    mine.Values = values({42, 38, 51, 47, 35, 40, 44, 39, 55, 49, 33, 41, 30, 36, 45, 52, 28, 37, 31, 35, 47, 56, 26, 39});
+    mine.Values = values(
+        {42, 38, 51, 47, 35, 40, 44, 39, 55, 49, 33, 41, 30, 36, 45, 52, 28, 37, 31, 35, 47, 56, 26, 39});
     theirs.MeDate = 45966.6;
     theirs.HighVoltage = true;
-    theirs.Values =
-        values({70, 65, 80, 72, 68, 75, 30, 28, 35, 32, 25, 31, 60, 72, 66, 58, 75, 70, 22, 30, 26, 35, 28, 24});
+    theirs.Values = values(
+        {70, 65, 80, 72, 68, 75, 30, 28, 35, 32, 25, 31, 60, 72, 66, 58, 75, 70, 22, 30, 26, 35, 28, 24});
     records.SaveMeasurement(source.CustNo, mine);
     const auto key = records.SaveMeasurement(other.CustNo, theirs);
     if (!key)

@@ -8,9 +8,9 @@
 #include "measurement/gui/MeDgcF.h"
 #include "measurement/gui/Medec.h"
 #include "programs/gui/MeProf.h"
-#include "records/gui/MeCompare.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
+#include "records/gui/MeCompare.h"
 #include "reference/gui/Meadv.h"
 
 #include <QApplication>

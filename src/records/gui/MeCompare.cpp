@@ -1,8 +1,12 @@
 #include "records/gui/MeCompare.h"
 
+#include "analysis/OleDate.h"
 #include "app/gui/Look.h"
+#include "app/gui/MeMsag.h"
 #include "charts/gui/ChartView.h"
+#include "charts/gui/ReportPrinting.h"
 #include "records/EnergyComparison.h"
+#include "records/gui/SubjectList.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -11,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,9 +61,16 @@ TMeCompare::TMeCompare(SharedState& state, DbSession& database, QWidget* parent)
     right->addWidget(ChartCaption);
     right->addWidget(Chart, 1);
 
+    Subjects = new SubjectList(records_, state_, this);
+    Subjects->setObjectName(QStringLiteral("SubjectList"));
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    left->addWidget(Subjects, 1);
+
     auto* body = new QHBoxLayout;
     body->setSpacing(8);
-    body->addLayout(right, 1);
+    body->addLayout(left, 2);
+    body->addLayout(right, 3);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 4, 8, 6);
@@ -153,6 +165,10 @@ void TMeCompare::showEvent(QShowEvent* e) {
     ShowBlock(1, nullptr);
     StatusBar1->setText(QString::fromUtf8(kComparisonStatusText));
     Chart->update();
+    // The list opens on the current subject (the first number beginning with it).
+    Subjects->Open();
+    Subjects->PositionOnNumberPrefix(TrimText(state_.subject.CustNo));
+    Subjects->Grid->setFocus();
 }
 
 void TMeCompare::ShowBlock(int block, const ComparisonSide* side) {
@@ -188,8 +204,19 @@ void TMeCompare::DrawChart(Canvas& canvas) const {
     DrawComparisonChart(canvas, input_);
 }
 
-void TMeCompare::Print() {}
+void TMeCompare::Print() {
+    ComparisonInput in = input_;
+    in.now = OleNow();
+    const PrintOutcome outcome =
+        PrintReport(this, [&in](PrintDevice& device, PrintObserver* observer, std::string* error) {
+            return PrintComparisonReport(device, in, observer, error);
+        });
+    if (outcome.result == PrintResult::Failed)
+        ShowMsg(this, 6, outcome.message);
+}
 
-void TMeCompare::PrintSetup() {}
+void TMeCompare::PrintSetup() {
+    SetUpPrinter(this);
+}
 
 } // namespace oruk::gui

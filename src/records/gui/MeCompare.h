@@ -17,6 +17,8 @@ class ChartView;
 
 namespace oruk::gui {
 
+class SubjectList;
+
 // The energy comparison window "能量比對": the current measurement beside one stored measurement
 // of any subject, chosen by a double-click in the measurement grid, drawn as bars or a line and
 // printed on one page. It changes no row of the database and nothing of the shared state.
@@ -31,6 +33,7 @@ public:
     // The chart as the chart box paints it.
     void DrawChart(Canvas& canvas) const;
 
+    SubjectList* Subjects = nullptr;
     QToolButton* BarButton = nullptr;   // "長條圖"
     QToolButton* LineButton = nullptr;  // "曲線圖"
     QToolButton* PrintButton = nullptr; // "列  印"

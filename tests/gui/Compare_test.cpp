@@ -5,8 +5,11 @@
 #include "charts/gui/ReportPrinting.h"
 #include "records/Records.h"
 #include "records/gui/MeCompare.h"
+#include "records/gui/MeasurementGrid.h"
+#include "records/gui/SubjectList.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -37,7 +40,7 @@ protected:
         other.MeDate = 46000.75; // 18:00
         other.HighVoltage = true;
         other.Values = Values(70, 9);
-        otherKey = *records->SaveMeasurement("B002", other);
+        ASSERT_TRUE(records->SaveMeasurement("B002", other));
         // The current measurement of the shared state: A001's.
         state.subject.CustNo = "A001";
         state.subject.Name = "王小明";
@@ -54,11 +57,11 @@ protected:
         return c.Select(
             [](const Op& op) { return op.kind == Kind::Rectangle && op.brush.style == BrushStyle::Solid; });
     }
-    void Choose(TMeCompare& w, int mkey) {
-        w.ChooseComparison(*records->FindSubject("B002"), *records->FindMeasurement(mkey));
+    // B002 (the second subject by number) clicked, then its measurement on `row` double-clicked.
+    static void Choose(TMeCompare& w, int row = 0) {
+        oruk::test::ClickRow(w.Subjects->Grid, 1);
+        oruk::test::ClickRow(w.Measurements, row, 1, true);
     }
-
-    int otherKey = 0;
 };
 
 TEST_F(CompareTest, SecondPanelWaitsForTheChosenRecord) {
@@ -72,6 +75,13 @@ TEST_F(CompareTest, SecondPanelWaitsForTheChosenRecord) {
     EXPECT_EQ(w.Value[0][3]->text(), QStringLiteral("標準電位"));
     for (QLabel* v : w.Value[1])
         EXPECT_TRUE(v->text().isEmpty());
+    // the list stands on the current subject, who has no stored measurement: a double-click on
+    // the empty grid chooses nothing
+    EXPECT_EQ(w.Subjects->CurrentNumber(), "A001");
+    EXPECT_TRUE(w.Subjects->Grid->hasFocus());
+    ASSERT_EQ(w.Measurements->Count(), 0);
+    QTest::mouseDClick(w.Measurements->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(w.Input().comparison);
     // panel 2: frame, title and labels, but no bars and no average label of its own
     RecordingCanvas before = ChartOf(w);
     EXPECT_EQ(Marks(before).size(), 24u);
@@ -82,15 +92,15 @@ TEST_F(CompareTest, SecondPanelWaitsForTheChosenRecord) {
     for (const Op& bar : Marks(before))
         EXPECT_LT(bar.v[1], middle);
 
-    Choose(w, otherKey);
+    Choose(w);
     EXPECT_EQ(w.Value[1][0]->text(), QStringLiteral("B002"));
     EXPECT_EQ(w.Value[1][1]->text(), QStringLiteral("林美華"));
-    EXPECT_EQ(w.Value[1][2]->text(), QStringLiteral("70.5"));
+    EXPECT_EQ(w.Value[1][2]->text(), QStringLiteral("70.8"));
     EXPECT_EQ(w.Value[1][3]->text(), QStringLiteral("高電位"));
     EXPECT_EQ(w.Value[1][5]->text(), QStringLiteral("18:00:00"));
     RecordingCanvas after = ChartOf(w);
     EXPECT_EQ(Marks(after).size(), 48u);
-    EXPECT_EQ(after.Texts("70.5").size(), 1u); // panel 2's average label
+    EXPECT_EQ(after.Texts("70.8").size(), 1u); // panel 2's average label
 }
 
 TEST_F(CompareTest, SwitchingBarAndLineKeepsTheChoice) {
@@ -98,7 +108,7 @@ TEST_F(CompareTest, SwitchingBarAndLineKeepsTheChoice) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(w.BarButton->isChecked());
-    Choose(w, otherKey);
+    Choose(w);
     QTest::mouseClick(w.LineButton, Qt::LeftButton);
     EXPECT_TRUE(w.LineButton->isChecked());
     EXPECT_FALSE(w.BarButton->isChecked());
@@ -112,7 +122,7 @@ TEST_F(CompareTest, SwitchingBarAndLineKeepsTheChoice) {
     EXPECT_FALSE(w.LineButton->isChecked());
     RecordingCanvas bars = ChartOf(w);
     EXPECT_EQ(Marks(bars).size(), 48u);
-    EXPECT_EQ(bars.Texts("70.5").size(), 1u);
+    EXPECT_EQ(bars.Texts("70.8").size(), 1u);
 }
 
 TEST_F(CompareTest, DeviationBeyondThePanelIsClipped) {
@@ -121,11 +131,11 @@ TEST_F(CompareTest, DeviationBeyondThePanelIsClipped) {
     wild.Values = Values(20, 0);
     wild.Values[1] = 900; // far above its panel
     wild.Values[2] = 0;   // below the middle, within the panel
-    const int key = *records->SaveMeasurement("B002", wild);
+    ASSERT_TRUE(records->SaveMeasurement("B002", wild));
     TMeCompare w(state, *db);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    Choose(w, key);
+    Choose(w); // the newest of B002's two
     const int H = w.Chart->height();
     const int top2 = H / 2 + 10, bottom2 = H - 30;
     const std::vector<Op> bars = Marks(ChartOf(w));
@@ -139,25 +149,40 @@ TEST_F(CompareTest, DeviationBeyondThePanelIsClipped) {
     EXPECT_EQ(clipped, 1);
 }
 
-// The words of a PDF with their boxes, as a reader's tool reads them, without the printing time.
-QStringList WordsWithoutPrintingTime(const QString& pdf) {
+// The words of a PDF with their boxes, as a reader's tool reads them, without the printing time
+// (the words on the line of "列印時間:").
+QStringList WordsWithoutPrintingTime(const QString& pdf, double* timeLine) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
-    static const QRegularExpression word(QStringLiteral(R"re(<(word|page) .*)re"));
+    static const QRegularExpression box(QStringLiteral(R"re(<(word|page) )re"));
+    static const QRegularExpression yRange(
+        QStringLiteral(R"re(yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)")re"));
     QStringList lines;
-    QString timeLine;
+    double timeCentre = -1;
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
         const QString t = line.trimmed();
-        if (!word.match(t).hasMatch())
+        if (!box.match(t).hasMatch())
             continue;
+        const auto y = yRange.match(t);
+        const double centre = y.hasMatch() ? (y.captured(1).toDouble() + y.captured(2).toDouble()) / 2 : -100;
         if (t.endsWith(QStringLiteral(">列印時間:</word>")))
-            timeLine = t.section('"', 3, 3); // its yMin
-        else if (!timeLine.isEmpty() && t.section('"', 3, 3) == timeLine)
-            continue; // the date and time now
+            *timeLine = timeCentre = centre;
+        else if (timeCentre >= 0 && std::abs(centre - timeCentre) < 3)
+            continue;
         lines << t;
     }
     return lines;
+}
+
+// The page as a grey picture at 50 dpi.
+QImage PagePicture(const QString& pdf) {
+    const QString base = pdf + QStringLiteral("-page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-gray"),
+                                         QStringLiteral("-singlefile"), pdf, base});
+    p.waitForFinished(60000);
+    return QImage(base + QStringLiteral(".pgm"));
 }
 
 TEST_F(CompareTest, PrintedPdfEqualsTheCommandLine) {
@@ -196,7 +221,9 @@ TEST_F(CompareTest, PrintedPdfEqualsTheCommandLine) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::mouseClick(w.LineButton, Qt::LeftButton);
-    w.ChooseComparison(*r.FindSubject("B002"), *r.FindMeasurement(other));
+    oruk::test::ClickRow(w.Subjects->Grid, 1);
+    ASSERT_EQ(w.Measurements->Count(), 1);
+    oruk::test::ClickRow(w.Measurements, 0, 1, true);
     const QString fromWindow = QString::fromStdString((dir / "window.pdf").string());
     const QString fromCli = QString::fromStdString((dir / "cli.pdf").string());
     ChoosePdfFile(fromWindow);
@@ -211,10 +238,26 @@ TEST_F(CompareTest, PrintedPdfEqualsTheCommandLine) {
     ASSERT_TRUE(cli.waitForFinished(60000));
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
 
-    const QStringList a = WordsWithoutPrintingTime(fromWindow), b = WordsWithoutPrintingTime(fromCli);
+    double timeLine = -1; // points from the top
+    const QStringList a = WordsWithoutPrintingTime(fromWindow, &timeLine),
+                      b = WordsWithoutPrintingTime(fromCli, &timeLine);
     EXPECT_GT(a.size(), 100);
     EXPECT_TRUE(a.join(' ').contains(QStringLiteral(">B002</word>"))); // the comparison block is there
-    EXPECT_EQ(a, b);
+    ASSERT_EQ(a.size(), b.size());
+    for (int i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i].toStdString(), b[i].toStdString()) << "word " << i;
+    // and every drawing, bars or line included, pixel for pixel outside the printing time
+    const QImage pa = PagePicture(fromWindow), pb = PagePicture(fromCli);
+    ASSERT_FALSE(pa.isNull());
+    ASSERT_EQ(pa.size(), pb.size());
+    int differing = 0;
+    for (int y = 0; y < pa.height(); ++y) {
+        if (std::abs(y * 72.0 / 50 - timeLine) < 8)
+            continue;
+        for (int x = 0; x < pa.width(); ++x)
+            differing += pa.pixel(x, y) != pb.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

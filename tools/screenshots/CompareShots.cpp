@@ -2,6 +2,8 @@
 #include "Shots.h"
 #include "records/Records.h"
 #include "records/gui/MeCompare.h"
+#include "records/gui/MeasurementGrid.h"
+#include "records/gui/SubjectList.h"
 
 #include <QToolButton>
 
@@ -46,6 +48,9 @@ void CompareShots(ShotContext& ctx) {
     gui::TMeCompare w(state, *db, &ctx.ws.MainWindow());
     w.show();
     Settle();
+    // The operator picks the other subject and double-clicks her measurement.
+    w.Subjects->PositionOnNumber(other.CustNo);
+    w.Measurements->SelectRow(0);
     w.ChooseComparison(*records.FindSubject(other.CustNo), *records.FindMeasurement(*key));
     Settle();
     Save(&w, QStringLiteral("compare-bars"));

@@ -6,6 +6,7 @@
 #include "charts/gui/ChartView.h"
 #include "charts/gui/ReportPrinting.h"
 #include "records/EnergyComparison.h"
+#include "records/gui/MeasurementGrid.h"
 #include "records/gui/SubjectList.h"
 
 #include <QAction>
@@ -63,9 +64,24 @@ TMeCompare::TMeCompare(SharedState& state, DbSession& database, QWidget* parent)
 
     Subjects = new SubjectList(records_, state_, this);
     Subjects->setObjectName(QStringLiteral("SubjectList"));
+    Measurements = new MeasurementGrid(this);
+    Measurements->setObjectName(QStringLiteral("MeasurementGrid"));
+    Measurements->setAccessibleName(QStringLiteral("數據資料"));
+    connect(Subjects, &SubjectList::currentSubjectChanged, this, &TMeCompare::LoadMeasurements);
+    connect(Measurements, &MeasurementGrid::measurementActivated, this, &TMeCompare::ChooseFromGrid);
+    // The grid with the focus shows the active header, the other the inactive one.
+    connect(Subjects, &SubjectList::gridFocused, this, [this] {
+        Subjects->SetActive(true);
+        Measurements->SetActive(false);
+    });
+    connect(Measurements, &MeasurementGrid::gridFocused, this, [this] {
+        Measurements->SetActive(true);
+        Subjects->SetActive(false);
+    });
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
-    left->addWidget(Subjects, 1);
+    left->addWidget(Subjects, 3);
+    left->addWidget(Measurements, 2);
 
     auto* body = new QHBoxLayout;
     body->setSpacing(8);
@@ -168,7 +184,24 @@ void TMeCompare::showEvent(QShowEvent* e) {
     // The list opens on the current subject (the first number beginning with it).
     Subjects->Open();
     Subjects->PositionOnNumberPrefix(TrimText(state_.subject.CustNo));
+    LoadMeasurements();
     Subjects->Grid->setFocus();
+}
+
+void TMeCompare::LoadMeasurements() {
+    const std::optional<Subject> s = Subjects->CurrentSubject();
+    if (!s) {
+        Measurements->Clear();
+        return;
+    }
+    Measurements->Load(records_, TrimText(s->CustNo), s->Birth);
+}
+
+void TMeCompare::ChooseFromGrid() {
+    const std::optional<Subject> s = Subjects->CurrentSubject();
+    const std::optional<StoredMeasurement> m = Measurements->CurrentMeasurement();
+    if (s && m)
+        ChooseComparison(*s, *m);
 }
 
 void TMeCompare::ShowBlock(int block, const ComparisonSide* side) {

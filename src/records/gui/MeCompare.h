@@ -17,6 +17,7 @@ class ChartView;
 
 namespace oruk::gui {
 
+class MeasurementGrid;
 class SubjectList;
 
 // The energy comparison window "能量比對": the current measurement beside one stored measurement
@@ -34,11 +35,12 @@ public:
     void DrawChart(Canvas& canvas) const;
 
     SubjectList* Subjects = nullptr;
-    QToolButton* BarButton = nullptr;   // "長條圖"
-    QToolButton* LineButton = nullptr;  // "曲線圖"
-    QToolButton* PrintButton = nullptr; // "列  印"
-    QToolButton* SetupButton = nullptr; // "列印設定"
-    QToolButton* LeaveButton = nullptr; // "離  開"
+    MeasurementGrid* Measurements = nullptr; // the selected subject's, newest first
+    QToolButton* BarButton = nullptr;        // "長條圖"
+    QToolButton* LineButton = nullptr;       // "曲線圖"
+    QToolButton* PrintButton = nullptr;      // "列  印"
+    QToolButton* SetupButton = nullptr;      // "列印設定"
+    QToolButton* LeaveButton = nullptr;      // "離  開"
     // The data panel: [0] source, [1] comparison; number, name, energy, potential, date, time.
     std::array<std::array<QLabel*, 6>, 2> Value{};
     QLabel* ChartCaption = nullptr;
@@ -51,6 +53,8 @@ protected:
 private:
     QWidget* BuildToolbar();
     QWidget* BuildDataPanel();
+    void LoadMeasurements();
+    void ChooseFromGrid();
     void SetChartMode(bool line);
     void ShowBlock(int block, const ComparisonSide* side);
     void Print();

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -48,7 +49,7 @@ TMeCompare::TMeCompare(SharedState& state, DbSession& database, QWidget* parent)
     Chart = new ChartView(this);
     Chart->setObjectName(QStringLiteral("ChartBox"));
     Chart->setAccessibleName(ChartCaption->text());
-    Chart->setMinimumSize(640, 420);
+    Chart->setMinimumSize(640, 300);
     Chart->ShowDrawing([this](Canvas& c) { DrawChart(c); });
 
     StatusBar1 = new QLabel(this);
@@ -56,11 +57,14 @@ TMeCompare::TMeCompare(SharedState& state, DbSession& database, QWidget* parent)
     StatusBar1->setFrameShape(QFrame::StyledPanel);
     StatusBar1->setContentsMargins(6, 2, 6, 2);
 
-    auto* right = new QVBoxLayout;
-    right->setSpacing(4);
-    right->addWidget(BuildDataPanel());
-    right->addWidget(ChartCaption);
-    right->addWidget(Chart, 1);
+    // The chart takes what the lists leave; the splitter lets the operator move the border.
+    auto* chartArea = new QWidget(this);
+    auto* chartLayout = new QVBoxLayout(chartArea);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->setSpacing(4);
+    chartLayout->addWidget(BuildDataPanel());
+    chartLayout->addWidget(ChartCaption);
+    chartLayout->addWidget(Chart, 1);
 
     Subjects = new SubjectList(records_, state_, this);
     Subjects->setObjectName(QStringLiteral("SubjectList"));
@@ -78,24 +82,27 @@ TMeCompare::TMeCompare(SharedState& state, DbSession& database, QWidget* parent)
         Measurements->SetActive(true);
         Subjects->SetActive(false);
     });
-    auto* left = new QVBoxLayout;
-    left->setSpacing(4);
-    left->addWidget(Subjects, 3);
-    left->addWidget(Measurements, 2);
-
-    auto* body = new QHBoxLayout;
-    body->setSpacing(8);
-    body->addLayout(left, 2);
-    body->addLayout(right, 3);
+    auto* lists = new QSplitter(Qt::Horizontal, this);
+    lists->addWidget(Subjects);
+    lists->addWidget(Measurements);
+    lists->setStretchFactor(0, 2);
+    lists->setStretchFactor(1, 3);
+    auto* body = new QSplitter(Qt::Vertical, this);
+    body->setObjectName(QStringLiteral("Splitter"));
+    body->addWidget(lists);
+    body->addWidget(chartArea);
+    body->setStretchFactor(0, 2);
+    body->setStretchFactor(1, 3);
+    body->setChildrenCollapsible(false);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 4, 8, 6);
     main->setSpacing(6);
     main->addWidget(BuildToolbar());
-    main->addLayout(body, 1);
+    main->addWidget(body, 1);
     main->addWidget(StatusBar1);
 
-    QSize size(1280, 860);
+    QSize size(1280, 960);
     if (QScreen* s = screen())
         size = size.boundedTo(s->availableSize() * 0.95);
     resize(size);

@@ -2,6 +2,7 @@
 
 #include "app/SettingsFields.h"
 #include "app/TextCipher.h"
+#include "records/FileOps.h"
 
 #include <atomic>
 #include <cerrno>
@@ -68,13 +69,14 @@ Settings ParseSettingsFileText(std::string_view content) {
     for (const SettingField& field : SettingFields()) {
         std::string_view line;
         if (pos < content.size()) {
-            std::size_t end = content.find('\n', pos);
+            // A line ends at CR LF, LF or a CR alone (files edited on older systems).
+            std::size_t end = content.find_first_of("\r\n", pos);
             if (end == std::string_view::npos)
                 end = content.size();
             line = content.substr(pos, end - pos);
             pos = end + 1;
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
+            if (end < content.size() && content[end] == '\r' && pos < content.size() && content[pos] == '\n')
+                ++pos;
         }
         // A line that is not cipher text counts as an empty one: the line's fallback.
         ReadSetting(settings, field, DecipherText(line, CipherKey::Settings).value_or(std::string{}));
@@ -83,12 +85,24 @@ Settings ParseSettingsFileText(std::string_view content) {
 }
 
 std::optional<Settings> ReadSettingsFile(const fs::path& file) {
-    Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Not blocking: opening a FIFO for reading would otherwise wait for a writer forever.
+    Fd in{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (in.fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
         ThrowErrno("cannot open", file, errno);
     }
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0)
+        ThrowErrno("cannot read", file, errno);
+    if (!S_ISREG(st.st_mode))
+        throw std::runtime_error("the settings file " + file.string() + " is " +
+                                 PathKindName(KindOfPath(file)) +
+                                 ", not a regular file; it was left as it is");
+    if (st.st_size > kSettingsFileSizeLimit)
+        throw std::runtime_error(
+            "the settings file " + file.string() + " holds " + std::to_string(st.st_size) +
+            " bytes, far more than a settings file; it is not one and was left as it is");
     std::string content;
     char buf[8192];
     for (;;) {
@@ -101,12 +115,19 @@ std::optional<Settings> ReadSettingsFile(const fs::path& file) {
         if (n == 0)
             break;
         content.append(buf, static_cast<std::size_t>(n));
+        if (content.size() > static_cast<std::size_t>(kSettingsFileSizeLimit))
+            throw std::runtime_error("the settings file " + file.string() +
+                                     " grew while it was read; it was left as it is");
     }
 
     return ParseSettingsFileText(content);
 }
 
 void WriteSettingsFile(const fs::path& file, const Settings& settings) {
+    if (!MayWriteFile(file))
+        throw std::runtime_error("the settings file " + file.string() + " is " +
+                                 PathKindName(KindOfPath(file)) +
+                                 ", not a regular file; it was left as it is");
     const std::string content = SettingsFileText(settings);
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
 
@@ -118,8 +139,13 @@ void WriteSettingsFile(const fs::path& file, const Settings& settings) {
     fs::path temp;
     Fd out;
     for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
-        temp = dir / ("." + file.filename().string() + ".new-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(counter++));
+        // Appended, not "." + ...: that form trips a false GCC 12 -Wrestrict warning.
+        temp = dir / std::string(".")
+                         .append(file.filename().string())
+                         .append(".new-")
+                         .append(std::to_string(::getpid()))
+                         .append("-")
+                         .append(std::to_string(counter++));
         out.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out.fd < 0 && errno != EEXIST)
             ThrowErrno("cannot create", temp, errno);

@@ -338,10 +338,14 @@ private:
             centred(col, comp ? Y + 5 * L : Y + 4 * L, kBlack,
                     Trim(Format("%5.1f", in_.record.Values[right])));
             if (comp) {
-                centred(col, Y + 3 * L, kMaroon,
-                        "[" + Trim(Format("%5.1f", in_.result.Compensated[left])) + "]");
+                // Appended, not "[" + ...: that form trips a false GCC 12 -Wrestrict warning.
+                centred(
+                    col, Y + 3 * L, kMaroon,
+                    std::string("[").append(Trim(Format("%5.1f", in_.result.Compensated[left]))).append("]"));
                 centred(col, Y + 6 * L, kMaroon,
-                        "[" + Trim(Format("%5.1f", in_.result.Compensated[right])) + "]");
+                        std::string("[")
+                            .append(Trim(Format("%5.1f", in_.result.Compensated[right])))
+                            .append("]"));
             }
         }
         // 5. row tags

@@ -126,7 +126,9 @@ void DrawPairChart(ChartFrame& f, const ChartInput& in, bool yinYang, int x0, in
             continue;
         int y = y0 + RoundEven(Hs / 10 * i);
         f.LineSeg(x0, y, x0 + W / 80, y);
-        std::string label = i < 5 ? "+" + Format("%4d", 50 - 10 * i) : "-" + Format("%4d", 10 * i - 50);
+        // Appended, not "+" + ...: that form trips a false GCC 12 -Wrestrict warning.
+        std::string label =
+            std::string(i < 5 ? "+" : "-").append(Format("%4d", i < 5 ? 50 - 10 * i : 10 * i - 50));
         if (paper)
             f.TextRight(x0 - f.Mm(3), y0 + RoundEven(Hs / 10 * i - 8) - f.Mm(2), kBlack, label);
         else

@@ -1,5 +1,8 @@
 #include "charts/ReportOptions.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace oruk {
 
 ReportOptions ReportOptions::Parse(std::string_view f) {
@@ -47,6 +50,43 @@ ReportOptions ReportOptions::Parse(std::string_view f) {
     o.compensatedValues = on(41);
     o.subjectComplete = on(42);
     return o;
+}
+
+std::string ReportOptions::ToFlags() const {
+    std::string f(42, '0');
+    auto set = [&](int pos, bool on) { f[pos - 1] = on ? '1' : '0'; };
+    set(1, detailed);
+    set(2, measuredValues);
+    set(3, barChart);
+    set(4, indexBlock);
+    set(5, findings);
+    set(6, diet);
+    set(7, expertPrograms);
+    set(8, slopeChart);
+    set(9, yinYangChart);
+    set(10, qiBloodChart);
+    set(11, treatmentRecord);
+    set(14, prescriptions);
+    set(15, ryodorakuFindings);
+    set(16, singleCompound);
+    set(17, ryodorakuChart);
+    set(18, autonomicChart);
+    set(19, energyBalanceChart);
+    set(26, eciChart);
+    set(28, fiveElementsChart);
+    set(31, colour);
+    set(32, smallFont);
+    set(33, headerSpace);
+    set(34, headerFirstPageOnly);
+    set(35, headerInches);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03.0f", std::clamp(headerSpaceMm, 0.0, 999.0));
+    f.replace(35, 3, digits, 3);
+    set(39, reportTitle);
+    set(40, subjectData);
+    set(41, compensatedValues);
+    set(42, subjectComplete);
+    return f;
 }
 
 ReportOptions ReportOptions::All() {

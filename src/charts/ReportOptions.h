@@ -39,6 +39,8 @@ struct ReportOptions {
     bool subjectComplete = false;     // 42 ("完整"; else "簡易")
 
     static ReportOptions Parse(std::string_view flags);
+    // The 42-character string; the header space "%3.0f" padded with "0" to three digits.
+    std::string ToFlags() const;
     // Every section and chart ticked, detailed, colour, normal font, complete subject data.
     static ReportOptions All();
 

@@ -26,7 +26,9 @@ std::string DeviceLink::Exchange(std::string_view command) {
 }
 
 std::string DeviceLink::RegisterFragment(int reg) {
-    return Trimmed(ReplyChars(Exchange("R" + FormatHex2(reg) + "00"), 4, 5));
+    // Appended, not "R" + ...: GCC 12 at -O2 and above warns falsely (-Wrestrict) about a
+    // one-character literal put in front of a temporary string.
+    return Trimmed(ReplyChars(Exchange(std::string("R").append(FormatHex2(reg)).append("00")), 4, 5));
 }
 
 int DeviceLink::ReadProbeSample() {

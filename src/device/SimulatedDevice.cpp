@@ -202,7 +202,9 @@ std::string SimulatedDevice::Answer(const std::string& command) {
         const int reg = Hex(arg.substr(0, 2));
         if (reg > 0x10 || arg.substr(2) != "00")
             return "Z0000";
-        return "R" + FormatHex2(reg) + FormatHex2(registers_[reg]);
+        return std::string("R")
+            .append(FormatHex2(reg))
+            .append(FormatHex2(registers_[reg])); // see RegisterFragment
     }
     case 'W': {
         const int reg = Hex(arg.substr(0, 2));

@@ -85,12 +85,14 @@ CalibrationResult Calibration::Run(const CalibrationInput& input) {
     bool passed = true;
     bool completed = false;
     int nrmResult = 0, hiResult = 0;
+    // A stop holds for the whole calibration: an attempt that starts again (contact broken in
+    // the count-down, a weak signal) must not forget a stop pressed before it.
+    stopRequested_ = false;
     while (!completed && !stopped) {
         // One attempt: contact, count-down, the two phases.
         ++result.Attempts;
         link_.SendCommand("L0000");
         observer_.RedrawCharts();
-        stopRequested_ = false;
         passed = true;
         send("C0000", "F007F");
         d.NrmLamp = CalibLamp::BlinkingGreen;

@@ -63,7 +63,7 @@ std::string SensitivityText(double sensitivity) {
     return Format("%1.1f", sensitivity);
 }
 
-std::string SubjectAgeText(double birth, double then) {
+std::string AgeYearsText(double birth, double then) {
     if (birth <= 0)
         return {};
     return Format("%3.1f", (then - birth) / 365.0);

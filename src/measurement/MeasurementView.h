@@ -45,7 +45,7 @@ int PositionOfSensitivity(double sensitivity);
 std::string SensitivityText(double sensitivity); // "%1.1f"
 
 // Age in years, "%3.1f" of the days between birthday and then / 365; empty without a birthday.
-std::string SubjectAgeText(double birth, double then);
+std::string AgeYearsText(double birth, double then);
 
 // The texts of a display position: "測量位置:", "經絡名稱:", "測定點名稱:", the two picture labels
 // and the picture file.

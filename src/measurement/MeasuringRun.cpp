@@ -221,7 +221,7 @@ bool MeasuringRun::WaitForContact(double& reading) {
     pointSelectable_ = true;
     disp_.Status = kStatusWaitContact;
     disp_.TimeBar = disp_.ValueBar = disp_.CompensatedBar = 0;
-    disp_.SampleCounter = "0";
+    disp_.SampleCounter.assign(1, '0'); // a plain = "0" trips a false GCC 12 -Wrestrict warning
     disp_.Remaining = Trimmed(Format("%5.1f", kMeasureTimeMs / 1000.0));
     disp_.ReleaseCountdownVisible = false;
     disp_.Led = RunLed::BlinkingGreen;

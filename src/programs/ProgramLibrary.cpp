@@ -1,5 +1,8 @@
 #include "programs/ProgramLibrary.h"
 
+#include "programs/ProgramEditor.h"
+#include "records/NumberKey.h"
+
 #include <QSqlRecord>
 #include <map>
 
@@ -131,6 +134,27 @@ ConditionBoxes DecodeConditionMasks(const std::string& proCond, const std::strin
     return b;
 }
 
+std::optional<FieldTooLong> ProgramFieldTooLong(const Program& p) {
+    if (CharacterCount(Trim(p.ProNo)) > kProNoLength)
+        return FieldTooLong{"療程編號", kProNoLength};
+    if (CharacterCount(p.ProName) > kProNameLength)
+        return FieldTooLong{"療程名稱", kProNameLength};
+    for (const auto& [texts, caption] : {std::pair{&p.ProScrp, "說明"}, std::pair{&p.ProPrg, "執行功能程式"},
+                                         std::pair{&p.ProParm, "參數與檔案"}})
+        for (int k = 1; k <= 4; ++k)
+            if (CharacterCount((*texts)[k]) > kFunctionTextLength)
+                return FieldTooLong{caption, kFunctionTextLength};
+    return std::nullopt;
+}
+
+std::optional<FieldTooLong> ConditionFieldTooLong(const Condition& c) {
+    if (CharacterCount(c.ProSubN) > kProSubNLength)
+        return FieldTooLong{"條件名稱", kProSubNLength};
+    if (CharacterCount(c.ProNote) > kProNoteLength)
+        return FieldTooLong{"條件說明", kProNoteLength};
+    return std::nullopt;
+}
+
 std::string DuplicateProgramMessage(const std::string& name) {
     return "您所輸入的群組編號已經與另一群組 [ " + Trim(name) + " ] 重覆!!請重新指定另一個編號。";
 }
@@ -154,7 +178,7 @@ std::vector<Program> ProgramLibrary::ProgramsInMatchOrder() {
 }
 
 std::optional<Program> ProgramLibrary::FindProgram(const std::string& proNo) {
-    auto rows = Read("ProNo = ?", {ToQ(Trim(proNo))}, "MKEY LIMIT 1");
+    auto rows = Read(QString(kProgramKeyColumn) + " = ?", {ToQ(FoldedNumber(proNo))}, "MKEY LIMIT 1");
     return rows.empty() ? std::nullopt : std::optional<Program>(rows.front());
 }
 
@@ -175,44 +199,61 @@ int ProgramLibrary::ProgramCount() {
 ProgramChangeResult ProgramLibrary::AddProgram(const Program& p) {
     const std::string no = Trim(p.ProNo);
     if (no.empty())
-        return {ProgramChange::EmptyNumber, {}, 0};
+        return {ProgramChange::EmptyNumber, {}, 0, {}};
+    if (const auto tooLong = ProgramFieldTooLong(p))
+        return {ProgramChange::TooLong, {}, 0, *tooLong};
     DbTransaction tx(db_);
     if (const auto other = FindProgram(no))
-        return {ProgramChange::Duplicate, Trim(other->ProName), 0};
-    QString cols = "ProNo, ProName, ProData, ProPict, ProScal, ProFN", marks = "?, ?, ?, ?, ?, ?";
+        return {ProgramChange::Duplicate, Trim(other->ProName), 0, {}};
+    QString cols = QString("ProNo, %1, ProName, ProData, ProPict, ProScal, ProFN").arg(kProgramKeyColumn),
+            marks = "?, ?, ?, ?, ?, ?, ?";
     for (const char* g : {"ProScrp", "ProPrg", "ProParm"})
         for (int k = 1; k <= 4; ++k) {
             cols += QString(", %1%2").arg(g).arg(k);
             marks += ", ?";
         }
     QSqlQuery q = db_.Exec("INSERT INTO MEPRO (" + cols + ") VALUES (" + marks + ")",
-                           QVariantList{ToQ(no)} + ProgramValues(p));
+                           QVariantList{ToQ(no), ToQ(FoldedNumber(no))} + ProgramValues(p));
     const int mkey = q.lastInsertId().toInt();
     tx.Commit();
-    return {ProgramChange::Done, {}, mkey};
+    return {ProgramChange::Done, {}, mkey, {}};
 }
 
 ProgramChangeResult ProgramLibrary::ChangeProgram(const Program& p) {
+    // The number is not written here: only the other texts must fit.
+    Program texts = p;
+    texts.ProNo.clear();
+    if (const auto tooLong = ProgramFieldTooLong(texts))
+        return {ProgramChange::TooLong, {}, 0, *tooLong};
     DbTransaction tx(db_);
     const int n = db_.Exec("UPDATE MEPRO SET " + ProgramSetList() + " WHERE MKEY = ?",
                            ProgramValues(p) + QVariantList{p.MKey})
                       .numRowsAffected();
     if (n == 0)
-        return {ProgramChange::NotFound, {}, 0};
+        return {ProgramChange::NotFound, {}, 0, {}};
     tx.Commit();
-    return {ProgramChange::Done, {}, p.MKey};
+    return {ProgramChange::Done, {}, p.MKey, {}};
 }
 
 int ProgramLibrary::DeleteProgram(const std::string& proNo) {
-    const QString no = ToQ(Trim(proNo));
     DbTransaction tx(db_);
     // One program row goes (the one FindProgram gives); another program that an import brought
     // in with the same number stays.
-    const QVariant mkey = db_.Scalar("SELECT MKEY FROM MEPRO WHERE ProNo = ? ORDER BY MKEY LIMIT 1", {no});
-    if (!mkey.isValid())
+    const auto program = FindProgram(proNo);
+    if (!program)
         return 0;
-    const int conditions = db_.Exec("DELETE FROM MEPRDT WHERE ProNo = ?", {no}).numRowsAffected();
-    db_.Exec("DELETE FROM MEPRO WHERE MKEY = ?", {mkey});
+    // Its conditions under any form of the number go with it, as the matching links them.
+    const std::string key = FoldedNumber(program->ProNo);
+    std::vector<int> conditionKeys;
+    QSqlQuery all = db_.Exec("SELECT MKEY, ProNo FROM MEPRDT");
+    while (all.next())
+        if (FoldedNumber(ToStd(all.value(1))) == key)
+            conditionKeys.push_back(all.value(0).toInt());
+    all.finish();
+    for (int conditionKey : conditionKeys)
+        db_.Exec("DELETE FROM MEPRDT WHERE MKEY = ?", {conditionKey});
+    const int conditions = static_cast<int>(conditionKeys.size());
+    db_.Exec("DELETE FROM MEPRO WHERE MKEY = ?", {program->MKey});
     tx.Commit();
     return conditions + 1;
 }
@@ -239,6 +280,8 @@ int ProgramLibrary::ConditionCount(const std::string& proNo) {
 }
 
 std::optional<int> ProgramLibrary::AddCondition(const std::string& proNo, const Condition& c) {
+    if (ConditionFieldTooLong(c))
+        return std::nullopt;
     DbTransaction tx(db_);
     const auto program = FindProgram(proNo);
     if (!program)
@@ -254,6 +297,8 @@ std::optional<int> ProgramLibrary::AddCondition(const std::string& proNo, const 
 }
 
 bool ProgramLibrary::ChangeCondition(const Condition& c) {
+    if (ConditionFieldTooLong(c))
+        return false;
     DbTransaction tx(db_);
     const int n = db_.Exec("UPDATE MEPRDT SET ProSubN = ?, ProNote = ?, ProCond = ?, ProAnd = ?, ProAGL = ?, "
                            "ProAGH = ?, ProEng = ?, ProFlg = ? WHERE MKEY = ?",
@@ -289,20 +334,20 @@ std::optional<ProgramGroup> ProgramLibrary::FindGroup(std::optional<int> mkey) {
 
 std::vector<ProgramForMatching> ProgramLibrary::ForMatching() {
     std::vector<ProgramForMatching> out;
-    std::map<std::string, std::vector<std::size_t>> byNumber; // conditions join programs without letter case
+    std::map<std::string, std::vector<std::size_t>> byNumber; // conditions join programs by the folded number
     QSqlQuery q = db_.Exec("SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY ProNo, MKEY");
     while (q.next()) {
         ProgramForMatching p;
         p.MKey = q.value(0).toInt();
         p.ProNo = ToStd(q.value(1));
         p.ProName = ToStd(q.value(2));
-        byNumber[QString::fromStdString(p.ProNo).toLower().toStdString()].push_back(out.size());
+        byNumber[FoldedNumber(p.ProNo)].push_back(out.size());
         out.push_back(std::move(p));
     }
     QSqlQuery c = db_.Exec(QString("SELECT %1 FROM MEPRDT ORDER BY MKEY").arg(kConditionColumns));
     while (c.next()) {
         const Condition row = ReadCondition(c);
-        const auto it = byNumber.find(QString::fromStdString(row.ProNo).toLower().toStdString());
+        const auto it = byNumber.find(FoldedNumber(row.ProNo));
         if (it == byNumber.end())
             continue;
         ProgramCondition pc;
@@ -330,6 +375,8 @@ std::optional<int> ProgramLibrary::ProgramPosition(int mkey) {
 }
 
 std::optional<int> ProgramLibrary::SaveConditionEdit(const Program& p, const Condition& c) {
+    if (ConditionFieldTooLong(c))
+        return std::nullopt;
     DbTransaction tx(db_);
     const QVariant no = db_.Scalar("SELECT ProNo FROM MEPRO WHERE MKEY = ?", {p.MKey});
     if (!no.isValid())

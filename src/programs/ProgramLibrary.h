@@ -2,6 +2,7 @@
 
 #include "programs/ProgramMatching.h"
 #include "records/DbSession.h"
+#include "records/FieldLimits.h"
 
 #include <optional>
 #include <string>
@@ -69,12 +70,17 @@ ConditionMasks EncodeConditionBoxes(const ConditionBoxes& boxes);
 // Blank masks count as all "0"; items 3 and 5 tick "異常" for any digit but 0.
 ConditionBoxes DecodeConditionMasks(const std::string& proCond, const std::string& proAnd);
 
-enum class ProgramChange { Done, Duplicate, NotFound, EmptyNumber };
+enum class ProgramChange { Done, Duplicate, NotFound, EmptyNumber, TooLong };
 struct ProgramChangeResult {
     ProgramChange outcome = ProgramChange::Done;
     std::string duplicateName;
-    int mkey = 0; // the new program's key after an add
+    int mkey = 0;         // the new program's key after an add
+    FieldTooLong tooLong; // with TooLong
 };
+// The first text of a program or a condition longer than its column takes (number 12, name 24,
+// function key texts 150; condition name 24, description 50 characters); nothing when all fit.
+std::optional<FieldTooLong> ProgramFieldTooLong(const Program& p);
+std::optional<FieldTooLong> ConditionFieldTooLong(const Condition& c);
 // "您所輸入的群組編號已經與另一群組 [ name ] 重覆!!請重新指定另一個編號。"
 std::string DuplicateProgramMessage(const std::string& name);
 
@@ -101,7 +107,8 @@ public:
     std::vector<Condition> Conditions(const std::string& proNo); // table order
     std::optional<Condition> FindCondition(int mkey);
     int ConditionCount(const std::string& proNo);
-    // A condition appended to a program takes the program's number; returns its key.
+    // A condition appended to a program takes the program's number; returns its key. A condition
+    // with a text too long for its column is not written (nullopt, false).
     std::optional<int> AddCondition(const std::string& proNo, const Condition& c);
     bool ChangeCondition(const Condition& c); // by c.MKey
     bool DeleteCondition(int mkey);
@@ -118,7 +125,7 @@ public:
     // The end of a condition edit in the program window, in one transaction: the program's
     // treatment text, picture and "Scaled 1 : 1" (program.MKey), and the condition, appended to
     // the program when condition.MKey is 0, else changed. Returns the condition's key; nothing
-    // when the program or the condition is gone.
+    // when the program or the condition is gone, or a text of the condition is too long.
     std::optional<int> SaveConditionEdit(const Program& program, const Condition& condition);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "analysis/OleDate.h"
 #include "records/FileOps.h"
+#include "records/NumberKey.h"
 #include "records/Schema.h"
 
 #include <QCryptographicHash>
@@ -138,9 +139,46 @@ std::string BackupName(double today) {
     return name;
 }
 
+// A connection the start-up could not open, with the sentence that tells the operator why.
+struct ConnectionRefused {
+    std::string reason;
+};
+
 std::unique_ptr<DbSession> OpenConnection(const fs::path& workDir, const char* name, DbMode mode) {
-    const auto file = FindFileNoCase(workDir, name);
-    return std::make_unique<DbSession>(file ? *file : workDir / name, mode);
+    const auto found = FindFileNoCase(workDir, name);
+    const fs::path file = found ? *found : workDir / name;
+    if (!found)
+        throw ConnectionRefused{DatabaseMissingText(file)};
+    try {
+        return std::make_unique<DbSession>(file, mode);
+    } catch (const DbError&) {
+        throw ConnectionRefused{DatabaseUnreadableText(file)};
+    }
+}
+
+// The main database must hold the tables and columns every window reads: a file of another
+// program would otherwise open and fail later, on every command, with the database's own text.
+std::unique_ptr<DbSession> OpenMainConnection(const fs::path& workDir) {
+    auto main = OpenConnection(workDir, dbfiles::Main, DbMode::ReadWrite);
+    std::vector<std::string> missing;
+    try {
+        missing = MissingMainSchema(*main);
+    } catch (const DbError&) {
+        throw ConnectionRefused{DatabaseUnreadableText(main->File())};
+    }
+    if (!missing.empty())
+        throw ConnectionRefused{DatabaseNotOursText(main->File(), missing)};
+    try {
+        EnsureNumberKeys(*main);
+    } catch (const DbError&) {
+        throw ConnectionRefused{DatabaseUnwritableText(main->File())};
+    }
+    return main;
+}
+
+bool IsEmptyFile(const std::optional<fs::path>& file) {
+    std::error_code ec;
+    return file && fs::file_size(*file, ec) == 0 && !ec;
 }
 
 void Shuffle(const fs::path& workDir) {
@@ -164,8 +202,10 @@ bool UpgradeSourceWaiting(const fs::path& workDir) {
 } // namespace
 
 void RecomputeLatestMeasurementDates(DbSession& main) {
+    // Numbers match exactly here, letter case included. The first comparison (in the column's
+    // own collation) lets the index find the rows; the second keeps the exact ones.
     main.Exec("UPDATE MECUST SET PREMEA = COALESCE((SELECT max(MEDATE) FROM MEDATA "
-              "WHERE MEDATA.CUSTNO = trim(MECUST.CUSTNO)), 0)");
+              "WHERE MEDATA.CUSTNO = MECUST.CUSTNO AND MEDATA.CUSTNO = MECUST.CUSTNO COLLATE BINARY), 0)");
 }
 
 bool AlreadyConverted(DbSession& main, const fs::path& oldFile) {
@@ -185,6 +225,7 @@ QString ConversionSourceId(const fs::path& oldFile) {
 
 void ConvertOldDatabase(DbSession& main, const fs::path& oldFile, StartupObserver& observer) {
     const QString source = ConversionSourceId(oldFile);
+    EnsureNumberKeys(main); // the copied rows get their keys inside the conversion's transaction
     main.Exec("ATTACH DATABASE ? AS old", {QString::fromStdString(ReadOnlyUri(oldFile))});
     try {
         DbTransaction tx(main);
@@ -200,6 +241,7 @@ void ConvertOldDatabase(DbSession& main, const fs::path& oldFile, StartupObserve
             observer.Lamp(lamp, LampState::Done);
             ++lamp;
         }
+        FillNumberKeys(main);
         observer.Lamp(7, LampState::Lit);
         RecomputeLatestMeasurementDates(main);
         tx.Commit();
@@ -211,6 +253,31 @@ void ConvertOldDatabase(DbSession& main, const fs::path& oldFile, StartupObserve
         throw;
     }
     main.Exec("DETACH DATABASE old");
+}
+
+std::string BackupFailedText(const fs::path& backup, const fs::path& oldFile) {
+    return "舊資料庫已經轉換，但無法備份為 " + backup.string() +
+           "（這個名稱已被資料夾、裝置或連結占用，或無法寫入）。" + "舊資料庫 " + oldFile.string() +
+           " 保留在原處，下次啟動時會再備份。";
+}
+
+std::string DatabaseMissingText(const fs::path& file) {
+    return "找不到資料庫檔案 " + file.string() + "。";
+}
+
+std::string DatabaseUnreadableText(const fs::path& file) {
+    return "資料庫檔案 " + file.string() + " 無法開啟：它不是資料庫檔案，或無法讀取。檔案保持原狀。";
+}
+
+std::string DatabaseUnwritableText(const fs::path& file) {
+    return "資料庫檔案 " + file.string() + " 無法寫入，請確認檔案與資料夾可以寫入。檔案保持原狀。";
+}
+
+std::string DatabaseNotOursText(const fs::path& file, const std::vector<std::string>& missing) {
+    std::string list;
+    for (const auto& m : missing)
+        list += (list.empty() ? "" : ", ") + m;
+    return "資料庫檔案 " + file.string() + " 不是 O.R.U.K. 的資料庫，缺少 " + list + "。檔案保持原狀。";
 }
 
 StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& observer) {
@@ -236,6 +303,10 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
     for (int pass = 0; pass < 3; ++pass) {
         result.connections = {};
         Shuffle(workDir);
+        // A 0-byte main database holds nothing: it is provisioned like a missing one.
+        const auto presentMain = FindFileNoCase(workDir, dbfiles::Main);
+        if (IsEmptyFile(presentMain) && RemoveFileForce(*presentMain))
+            RemoveFileForce(JournalOf(*presentMain));
         if (!FileExistsNoCase(workDir, dbfiles::Main)) {
             // A journal without its database would be played back into the new copy.
             RemoveFileForce(JournalOf(workDir / dbfiles::Main));
@@ -247,13 +318,13 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
             observer.Lamp(2, LampState::Lit);
         }
         try {
-            result.connections.main = OpenConnection(workDir, dbfiles::Main, DbMode::ReadWrite);
+            result.connections.main = OpenMainConnection(workDir);
             result.connections.texts = OpenConnection(workDir, dbfiles::Texts, DbMode::ReadOnly);
             result.connections.programs = OpenConnection(workDir, dbfiles::Programs, DbMode::ReadOnly);
-        } catch (const DbError&) {
+        } catch (const ConnectionRefused& refused) {
             result.connections = {};
             // Shown after the missing-template notice as well: it names a different failure.
-            observer.Message(6, kMsgStartError);
+            observer.Message(6, std::string(kMsgStartError) + "\n" + refused.reason);
             failed = true;
             mayConvert = false;
         }
@@ -283,11 +354,19 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
             observer.Message(6, std::string(kMsgConversionFailed) + e.what());
             break;
         }
+        // The old file becomes the backup by one rename over any earlier backup of the day, so
+        // there is a backup at every moment; only a regular file is ever replaced.
         const fs::path backup = workDir / BackupName(today);
-        RemoveFileForce(backup);
         std::error_code ec;
-        fs::rename(*oldFile, backup, ec);
-        if (!ec) {
+        const auto occupant = fs::symlink_status(backup, ec);
+        if (fs::exists(occupant) && !fs::is_regular_file(occupant))
+            ec = std::make_error_code(std::errc::file_exists);
+        else
+            fs::rename(*oldFile, backup, ec);
+        if (ec) {
+            result.backupError = BackupFailedText(backup, *oldFile);
+            observer.Message(6, result.backupError);
+        } else {
             result.converted.push_back(backup);
             // The record only bridges a stop between the commit and the rename. Once the file is
             // the backup it goes, so the same file brought back later (a backup restored as

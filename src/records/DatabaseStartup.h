@@ -34,6 +34,16 @@ inline constexpr const char* kConvertLabel = "DBT Prog:";
 // A conversion that fails leaves the main database as it was and the old file in place.
 inline constexpr const char* kMsgConversionFailed = "O.R.U.K. 舊資料庫轉換失敗，原有資料未變更：";
 
+// What follows kMsgStartError when a database cannot be used; each names the file.
+std::string DatabaseMissingText(const std::filesystem::path& file);
+std::string DatabaseUnreadableText(const std::filesystem::path& file); // not a database, or unreadable
+std::string DatabaseUnwritableText(const std::filesystem::path& file);
+// "...缺少 MECUST.EMAIL, MEDATA。...": the missing tables and columns.
+std::string DatabaseNotOursText(const std::filesystem::path& file, const std::vector<std::string>& missing);
+
+// The converted old file could not become the dated backup: it stays where it was.
+std::string BackupFailedText(const std::filesystem::path& backup, const std::filesystem::path& oldFile);
+
 // The three shared connections of the main window.
 struct DatabaseConnections {
     std::unique_ptr<DbSession> main;     // oruk6.mdb
@@ -45,6 +55,7 @@ struct StartupResult {
     bool ok = false; // false: DeviceOnline becomes false and the program ends after the status window
     std::vector<std::filesystem::path> converted; // backups written by this start, in order
     std::string conversionError;                  // empty unless a conversion failed and was rolled back
+    std::string backupError; // empty unless the converted file could not become the backup (it stays)
     DatabaseConnections connections;
 };
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace oruk {
@@ -72,10 +73,14 @@ bool MoveNoReplace(const fs::path& dir, const std::string& from, const std::stri
 }
 
 int CopyFileAtomically(const fs::path& from, const fs::path& to) {
+    // The rename would replace whatever has the name: only a regular file may be replaced.
+    if (!MayWriteFile(to))
+        return KindOfPath(to) == PathKind::Directory ? EISDIR : EEXIST;
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".part");
+    // Appended, not "." + ...: that form trips a false GCC 12 -Wrestrict warning.
+    const fs::path temp = to.parent_path() / std::string(".").append(to.filename().string()).append(".part");
     const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         const int e = errno;
@@ -123,6 +128,43 @@ bool RemoveFileForce(const fs::path& file) {
         return true;
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
     return fs::remove(file, ec) && !ec;
+}
+
+PathKind KindOfPath(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return PathKind::Missing; // nothing there (or unreachable: the write itself then fails and says why)
+    if (S_ISREG(st.st_mode))
+        return PathKind::Regular;
+    if (S_ISDIR(st.st_mode))
+        return PathKind::Directory;
+    if (S_ISFIFO(st.st_mode))
+        return PathKind::Fifo;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return PathKind::Device;
+    if (S_ISSOCK(st.st_mode))
+        return PathKind::Socket;
+    return PathKind::Other;
+}
+
+const char* PathKindName(PathKind kind) {
+    switch (kind) {
+    case PathKind::Missing:
+        return "missing";
+    case PathKind::Regular:
+        return "a regular file";
+    case PathKind::Directory:
+        return "a directory";
+    case PathKind::Fifo:
+        return "a FIFO";
+    case PathKind::Device:
+        return "a device";
+    case PathKind::Socket:
+        return "a socket";
+    case PathKind::Other:
+        break;
+    }
+    return "not a regular file";
 }
 
 std::string ReadOnlyUri(const fs::path& file) {

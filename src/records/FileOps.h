@@ -27,6 +27,18 @@ int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem:
 // Removes a file, clearing its read-only attribute first; a missing file is fine.
 bool RemoveFileForce(const std::filesystem::path& file);
 
+// What a path names, following links (a link to a FIFO is a FIFO). Only stat is used, so asking
+// never opens (and never blocks on) a FIFO or a device.
+enum class PathKind { Missing, Regular, Directory, Fifo, Device, Socket, Other };
+PathKind KindOfPath(const std::filesystem::path& path);
+// Nothing but a regular file is ever replaced: an output path must be missing or a regular file.
+inline bool MayWriteFile(const std::filesystem::path& path) {
+    const PathKind k = KindOfPath(path);
+    return k == PathKind::Missing || k == PathKind::Regular;
+}
+// "a directory", "a FIFO", "a device", ... for messages.
+const char* PathKindName(PathKind kind);
+
 // Attaching a file read-only (a URI, so SQLite never writes to it).
 std::string ReadOnlyUri(const std::filesystem::path& file);
 

@@ -1,6 +1,7 @@
 #include "records/Records.h"
 
 #include "analysis/OleDate.h"
+#include "records/NumberKey.h"
 
 #include <QDate>
 #include <QLocale>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace oruk {
 
@@ -233,6 +235,18 @@ SearchBoxState SearchBoxStateFor(int sortColumn, double now) {
     return st;
 }
 
+std::optional<FieldTooLong> SubjectFieldTooLong(const Subject& s) {
+    const std::tuple<const std::string*, const char*, int> fields[] = {
+        {&s.CustNo, "編號", kCustNoMaxLength}, {&s.Name, "姓名", kNameMaxLength},
+        {&s.Addr, "地址", kAddrMaxLength},     {&s.Email, "E-Mail", kEmailMaxLength},
+        {&s.Tel, "電話", kTelMaxLength},       {&s.Tel2, "行動", kTelMaxLength},
+        {&s.Tel3, "傳真", kTelMaxLength}};
+    for (const auto& [text, caption, limit] : fields)
+        if (CharacterCount(TrimText(*text)) > limit)
+            return FieldTooLong{caption, limit};
+    return std::nullopt;
+}
+
 std::string DuplicateSubjectMessage(const std::string& name) {
     return "您所輸入的受測者編號已經與姓名為\n[ " + TrimText(name) + " ]\n重覆!!請重新指定另一個編號。";
 }
@@ -268,18 +282,20 @@ std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, 
     const qint64 rowid = q.value(0).toLongLong();
     const QVariant value = q.value(1);
     q.finish();
+    // Counted as the list orders them: NULL sorts before every value (first ascending, last
+    // descending), which a plain comparison with NULL would never count.
+    const QString ahead = asc ? QString("(%1 < ? OR (%1 IS NULL AND ? IS NOT NULL))").arg(f)
+                              : QString("(%1 > ? OR (%1 IS NOT NULL AND ? IS NULL))").arg(f);
     const QString before = asc ? "<" : ">";
-    const int ahead =
-        db_.Scalar(QString("SELECT count(*) FROM MECUST WHERE %1 %2 ?").arg(f, before), {value}).toInt();
-    const int ties =
-        db_.Scalar(QString("SELECT count(*) FROM MECUST WHERE %1 = ? AND rowid %2 ?").arg(f, before),
-                   {value, rowid})
-            .toInt();
-    return ahead + ties;
+    return db_
+        .Scalar(
+            QString("SELECT count(*) FROM MECUST WHERE %1 OR (%2 IS ? AND rowid %3 ?)").arg(ahead, f, before),
+            {value, value, value, rowid})
+        .toInt();
 }
 
 std::optional<int> Records::PositionOfSubject(int sortColumn, const std::string& custNo) {
-    return PositionOfRow(sortColumn, "CUSTNO = ?", {ToQ(TrimText(custNo))});
+    return PositionOfRow(sortColumn, "CUSTKEY = ?", {ToQ(FoldedNumber(custNo))});
 }
 
 std::optional<int> Records::PositionOfNumberPrefix(int sortColumn, const std::string& prefix) {
@@ -309,30 +325,37 @@ std::optional<int> Records::Search(int sortColumn, const std::string& text) {
 
 std::optional<Subject> Records::FindSubject(const std::string& custNo) {
     QSqlQuery q = db_.Exec(
-        QString("SELECT %1 FROM MECUST WHERE CUSTNO = ? ORDER BY rowid LIMIT 1").arg(kSubjectColumns),
-        {ToQ(TrimText(custNo))});
+        QString("SELECT %1 FROM MECUST WHERE CUSTKEY = ? ORDER BY rowid LIMIT 1").arg(kSubjectColumns),
+        {ToQ(FoldedNumber(custNo))});
     if (!q.next())
         return std::nullopt;
     return ReadSubject(q, 0);
 }
 
-bool Records::SubjectExists(const std::string& custNo) {
-    return db_.Scalar("SELECT count(*) FROM MECUST WHERE CUSTNO = ?", {ToQ(TrimText(custNo))}).toInt() > 0;
+std::optional<Records::SubjectRow> Records::FindSubjectRow(const std::string& custNo) {
+    QSqlQuery q = db_.Exec("SELECT rowid, CUSTNO FROM MECUST WHERE CUSTKEY = ? ORDER BY rowid LIMIT 1",
+                           {ToQ(FoldedNumber(custNo))});
+    if (!q.next())
+        return std::nullopt;
+    return SubjectRow{q.value(0).toLongLong(), ToStd(q.value(1))};
 }
 
 SubjectChangeResult Records::AddSubject(const Subject& s) {
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
-        return {SubjectChange::EmptyNumber, {}};
+        return {SubjectChange::EmptyNumber, {}, {}};
+    if (const auto tooLong = SubjectFieldTooLong(s))
+        return {SubjectChange::TooLong, {}, *tooLong};
     DbTransaction tx(db_);
     if (auto other = FindSubject(n))
-        return {SubjectChange::Duplicate, TrimText(other->Name)};
-    db_.Exec(QString("INSERT INTO MECUST (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                 .arg(kSubjectColumns),
-             {ToQ(n), ToQ(TrimText(s.Name)), s.Male ? 1 : 0, BirthdayValue(s.Birth), ToQ(TrimText(s.Addr)),
-              ToQ(TrimText(s.Tel)), ToQ(TrimText(s.Tel2)), ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)),
-              ToQ(s.Memo), s.Premea, ToQ(s.BType), s.Height, s.Weight, ToQ(s.CustCat), ToQ(s.CustFG),
-              s.PrtFG ? 1 : 0});
+        return {SubjectChange::Duplicate, TrimText(other->Name), {}};
+    db_.Exec(
+        QString("INSERT INTO MECUST (%1, %2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(kSubjectColumns, kSubjectKeyColumn),
+        {ToQ(n), ToQ(TrimText(s.Name)), s.Male ? 1 : 0, BirthdayValue(s.Birth), ToQ(TrimText(s.Addr)),
+         ToQ(TrimText(s.Tel)), ToQ(TrimText(s.Tel2)), ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)),
+         ToQ(s.Memo), s.Premea, ToQ(s.BType), s.Height, s.Weight, ToQ(s.CustCat), ToQ(s.CustFG),
+         s.PrtFG ? 1 : 0, ToQ(FoldedNumber(n))});
     tx.Commit();
     return {};
 }
@@ -341,12 +364,14 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
     const std::string o = TrimText(oldNo);
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
-        return {SubjectChange::EmptyNumber, {}};
+        return {SubjectChange::EmptyNumber, {}, {}};
+    if (const auto tooLong = SubjectFieldTooLong(s))
+        return {SubjectChange::TooLong, {}, *tooLong};
     DbTransaction tx(db_);
-    const QVariant rowid =
-        db_.Scalar("SELECT rowid FROM MECUST WHERE CUSTNO = ? ORDER BY rowid LIMIT 1", {ToQ(o)});
-    if (!rowid.isValid())
-        return {SubjectChange::NotFound, {}};
+    const auto row = FindSubjectRow(o);
+    if (!row)
+        return {SubjectChange::NotFound, {}, {}};
+    const QVariant rowid = row->rowid;
     const QVariantList fields{ToQ(TrimText(s.Name)), s.Male ? 1 : 0,         BirthdayValue(s.Birth),
                               ToQ(TrimText(s.Addr)), ToQ(TrimText(s.Tel)),   ToQ(TrimText(s.Tel2)),
                               ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)), ToQ(s.Memo)};
@@ -355,10 +380,10 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
     if (n != o) {
         // A number differing only in letter case counts as taken, even by the subject itself.
         if (auto other = FindSubject(n))
-            return {SubjectChange::Duplicate, TrimText(other->Name)};
-        db_.Exec("UPDATE MECUST SET CUSTNO = ?, " + set + " WHERE rowid = ?",
-                 QVariantList{ToQ(n)} + fields + QVariantList{rowid});
-        db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE CUSTNO = ?", {ToQ(n), ToQ(o)});
+            return {SubjectChange::Duplicate, TrimText(other->Name), {}};
+        db_.Exec("UPDATE MECUST SET CUSTNO = ?, CUSTKEY = ?, " + set + " WHERE rowid = ?",
+                 QVariantList{ToQ(n), ToQ(FoldedNumber(n))} + fields + QVariantList{rowid});
+        db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE CUSTNO = ?", {ToQ(n), ToQ(row->custNo)});
     } else {
         db_.Exec("UPDATE MECUST SET " + set + " WHERE rowid = ?", fields + QVariantList{rowid});
     }
@@ -367,16 +392,15 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
 }
 
 int Records::DeleteSubject(const std::string& custNo) {
-    const QString n = ToQ(TrimText(custNo));
     DbTransaction tx(db_);
     // One subject row goes, the one every other operation on this number works on: an import
     // may have brought in another subject with the same number, and that one stays.
-    const QVariant rowid =
-        db_.Scalar("SELECT rowid FROM MECUST WHERE CUSTNO = ? ORDER BY rowid LIMIT 1", {n});
-    if (!rowid.isValid())
+    const auto row = FindSubjectRow(custNo);
+    if (!row)
         return 0; // no subject, nothing removed
-    const int measurements = db_.Exec("DELETE FROM MEDATA WHERE CUSTNO = ?", {n}).numRowsAffected();
-    db_.Exec("DELETE FROM MECUST WHERE rowid = ?", {rowid});
+    const int measurements =
+        db_.Exec("DELETE FROM MEDATA WHERE CUSTNO = ?", {ToQ(row->custNo)}).numRowsAffected();
+    db_.Exec("DELETE FROM MECUST WHERE rowid = ?", {row->rowid});
     tx.Commit();
     return measurements + 1;
 }
@@ -391,6 +415,29 @@ std::vector<StoredMeasurement> Records::MeasurementsOf(const std::string& custNo
     while (q.next())
         rows.push_back(ReadMeasurement(q));
     return rows;
+}
+
+std::vector<StoredMeasurement> Records::MeasurementsOf(const std::string& custNo, int offset, int limit) {
+    QSqlQuery q =
+        db_.Exec("SELECT " + MeasurementColumns() +
+                     " FROM MEDATA WHERE CUSTNO = ? ORDER BY MEDATE DESC, MKEY DESC LIMIT ? OFFSET ?",
+                 {ToQ(TrimText(custNo)), limit, offset});
+    std::vector<StoredMeasurement> rows;
+    while (q.next())
+        rows.push_back(ReadMeasurement(q));
+    return rows;
+}
+
+std::optional<int> Records::PositionOfMeasurement(const std::string& custNo, int mkey) {
+    const auto row = FindMeasurement(mkey);
+    const std::string no = TrimText(custNo);
+    if (!row || TrimText(row->CustNo) != no)
+        return std::nullopt;
+    // Rows before it in the list's order (newest first, then the higher key).
+    return db_
+        .Scalar("SELECT count(*) FROM MEDATA WHERE CUSTNO = ? AND (MEDATE > ? OR (MEDATE = ? AND MKEY > ?))",
+                {ToQ(no), row->MeDate, row->MeDate, mkey})
+        .toInt();
 }
 
 int Records::MeasurementCount(const std::string& custNo) {
@@ -418,29 +465,32 @@ int Records::InsertMeasurement(const std::string& custNo, const MeasurementRecor
 }
 
 void Records::SetLatestToNewest(const std::string& custNo) {
-    const QString n = ToQ(TrimText(custNo));
     db_.Exec("UPDATE MECUST SET PREMEA = COALESCE((SELECT max(MEDATE) FROM MEDATA WHERE CUSTNO = ?), 0) "
-             "WHERE CUSTNO = ?",
-             {n, n});
+             "WHERE CUSTKEY = ?",
+             {ToQ(TrimText(custNo)), ToQ(FoldedNumber(custNo))});
 }
 
+// A measurement is stored under the subject's own number as the subject row holds it, so the
+// link never depends on how the number was typed.
 std::optional<int> Records::SaveMeasurement(const std::string& custNo, const MeasurementRecord& record) {
     DbTransaction tx(db_);
-    if (!SubjectExists(custNo))
+    const auto subject = FindSubjectRow(custNo);
+    if (!subject)
         return std::nullopt;
-    const int mkey = InsertMeasurement(custNo, record, true);
-    db_.Exec("UPDATE MECUST SET PREMEA = ? WHERE CUSTNO = ? AND PREMEA < ?",
-             {record.MeDate, ToQ(TrimText(custNo)), record.MeDate});
+    const int mkey = InsertMeasurement(subject->custNo, record, true);
+    db_.Exec("UPDATE MECUST SET PREMEA = ? WHERE rowid = ? AND PREMEA < ?",
+             {record.MeDate, subject->rowid, record.MeDate});
     tx.Commit();
     return mkey;
 }
 
 std::optional<int> Records::AddMeasurementByHand(const std::string& custNo, const MeasurementRecord& record) {
     DbTransaction tx(db_);
-    if (!SubjectExists(custNo))
+    const auto subject = FindSubjectRow(custNo);
+    if (!subject)
         return std::nullopt;
-    const int mkey = InsertMeasurement(custNo, record, false);
-    SetLatestToNewest(custNo);
+    const int mkey = InsertMeasurement(subject->custNo, record, false);
+    SetLatestToNewest(subject->custNo);
     tx.Commit();
     return mkey;
 }
@@ -466,6 +516,12 @@ bool Records::DeleteMeasurement(int mkey) {
     SetLatestToNewest(row->CustNo);
     tx.Commit();
     return true;
+}
+
+void Records::KeepLatestMeasurement(const std::string& custNo) {
+    DbTransaction tx(db_);
+    SetLatestToNewest(custNo);
+    tx.Commit();
 }
 
 bool Records::WriteTreatmentMemo(int mkey, const std::vector<std::string>& lines) {

@@ -3,6 +3,7 @@
 #include "analysis/MeasurementRecord.h"
 #include "app/SharedState.h"
 #include "records/DbSession.h"
+#include "records/FieldLimits.h"
 
 #include <optional>
 #include <string>
@@ -71,12 +72,20 @@ SearchBoxState SearchBoxStateFor(int sortColumn, double now);
 // A subject number as the windows take it: trimmed; the editor allows at most 15 characters.
 std::string TrimText(const std::string& s);
 inline constexpr int kCustNoMaxLength = 15;
+inline constexpr int kNameMaxLength = 20;
+inline constexpr int kAddrMaxLength = 50;
+inline constexpr int kEmailMaxLength = 50;
+inline constexpr int kTelMaxLength = 30;
 
-enum class SubjectChange { Done, Duplicate, NotFound, EmptyNumber };
+enum class SubjectChange { Done, Duplicate, NotFound, EmptyNumber, TooLong };
 struct SubjectChangeResult {
     SubjectChange outcome = SubjectChange::Done;
     std::string duplicateName; // the name of the subject that already has the number
+    FieldTooLong tooLong;      // with TooLong
 };
+// The first shown field of a subject whose trimmed text is longer than the editor takes (number
+// 15, name 20, address 50, e-mail 50, telephones 30 characters); nothing when all fit.
+std::optional<FieldTooLong> SubjectFieldTooLong(const Subject& s);
 // "您所輸入的受測者編號已經與姓名為\n[ name ]\n重覆!!請重新指定另一個編號。"
 std::string DuplicateSubjectMessage(const std::string& name);
 
@@ -111,6 +120,10 @@ public:
 
     // Measurements.
     std::vector<StoredMeasurement> MeasurementsOf(const std::string& custNo); // newest first
+    // Rows [offset, offset + limit) of the same list, for lists that fetch as rows are shown.
+    std::vector<StoredMeasurement> MeasurementsOf(const std::string& custNo, int offset, int limit);
+    // 0-based row of a measurement in that list; nothing when the subject has no such row.
+    std::optional<int> PositionOfMeasurement(const std::string& custNo, int mkey);
     int MeasurementCount(const std::string& custNo);
     std::optional<StoredMeasurement> FindMeasurement(int mkey);
     // Appends the measurement under the subject, raising PREMEA only when newer; one transaction.
@@ -122,6 +135,9 @@ public:
     bool ChangeMeasurement(int mkey, const MeasurementRecord& record);
     // Deletes one measurement; PREMEA becomes the newest remaining MEDATE, 0 when none is left.
     bool DeleteMeasurement(int mkey);
+    // PREMEA set again to the subject's newest MEDATE (0 when none is left), after the
+    // measurements changed elsewhere.
+    void KeepLatestMeasurement(const std::string& custNo);
     // The treatment record of a stored measurement (MEMO1).
     bool WriteTreatmentMemo(int mkey, const std::vector<std::string>& lines);
 
@@ -137,7 +153,11 @@ public:
 private:
     void SetLatestToNewest(const std::string& custNo);
     int InsertMeasurement(const std::string& custNo, const MeasurementRecord& record, bool withStd);
-    bool SubjectExists(const std::string& custNo);
+    struct SubjectRow {
+        qint64 rowid = 0;
+        std::string custNo; // as stored
+    };
+    std::optional<SubjectRow> FindSubjectRow(const std::string& custNo); // by the folded number
     std::optional<int> PositionOfRow(int sortColumn, const QString& where, const QVariantList& params);
     DbSession& db_;
 };

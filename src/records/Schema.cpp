@@ -1,5 +1,7 @@
 #include "records/Schema.h"
 
+#include "records/NumberKey.h"
+
 namespace oruk {
 
 namespace {
@@ -97,6 +99,42 @@ void CreateTemplateFile(const std::filesystem::path& file) {
     DbTransaction tx(db);
     CreateMainTables(db);
     tx.Commit();
+}
+
+void CreateMainFile(const std::filesystem::path& file) {
+    CreateTemplateFile(file);
+    DbSession db(file, DbMode::ReadWrite);
+    EnsureNumberKeys(db);
+}
+
+std::vector<std::string> MissingMainSchema(DbSession& db) {
+    QStringList cust = {"CUSTNO", "NAME",   "SEX",   "DBIRTH", "ADDR",   "TEL",     "TEL2",   "TEL3", "EMAIL",
+                        "MEMO",   "PREMEA", "BType", "Height", "Weight", "CustCat", "CustFG", "PrtFG"};
+    QStringList data = {"MKEY", "CUSTNO", "MEDATE", "MEVOTA"};
+    data += MedataValueColumns();
+    data += {"STD", "MEMO1", "MEMO2", "AutoKey", "PrtFG"};
+    QStringList pro = {"MKEY",    "ProNo", "ProName", "ProData", "ProPict",
+                       "ProScal", "PrtFG", "ProFN",   "ProGrp"};
+    for (const char* group : {"ProScrp", "ProPrg", "ProParm"})
+        for (int k = 1; k <= 4; ++k)
+            pro << QString("%1%2").arg(group).arg(k);
+    const QStringList conditions = {"MKEY",   "ProNo",  "ProSubN", "ProNote", "ProCond", "ProAnd",
+                                    "ProAGL", "ProAGH", "ProEng",  "ProFlg",  "PrtFG"};
+    const QStringList groups = {"MKEY", "ProGrp", "ProName", "ProAss1", "ProAss2", "ProDsc", "ProFG1"};
+    const std::pair<const char*, QStringList> tables[] = {
+        {"MECUST", cust}, {"MEDATA", data}, {"MEPRO", pro}, {"MEPRDT", conditions}, {"MEProGP", groups}};
+    std::vector<std::string> missing;
+    for (const auto& [table, columns] : tables) {
+        if (!db.HasTable(table)) {
+            missing.push_back(table);
+            continue;
+        }
+        const auto present = db.Columns(table);
+        for (const QString& c : columns)
+            if (!present.count(c.toLower().toStdString()))
+                missing.push_back(std::string(table) + "." + c.toStdString());
+    }
+    return missing;
 }
 
 QStringList MedataValueColumns() {

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace oruk {
 
@@ -29,8 +31,16 @@ void CreateTextTables(DbSession& db);
 // The reference programs: MEPRO with its advice columns and MEPRDT.
 void CreateReferenceProgramTables(DbSession& db);
 
-// A new, empty main-layout file (the template).
+// A new, empty main-layout file (the template; transfer files are copies of it).
 void CreateTemplateFile(const std::filesystem::path& file);
+// A new, empty main database: the template's tables with the folded number keys the start-up
+// adds to every main database.
+void CreateMainFile(const std::filesystem::path& file);
+
+// What an open main database lacks of the tables and columns the system reads and writes:
+// "MEDATA" for a missing table, "MECUST.EMAIL" for a missing column; empty when it is complete.
+// The folded number keys are not asked for: the start-up adds them to older files.
+std::vector<std::string> MissingMainSchema(DbSession& db);
 
 // Column names as the system writes them, in copy order.
 QStringList MedataValueColumns(); // ME1 ... ME24

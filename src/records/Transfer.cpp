@@ -1,6 +1,7 @@
 #include "records/Transfer.h"
 
 #include "records/FileOps.h"
+#include "records/NumberKey.h"
 #include "records/Schema.h"
 
 #include <cerrno>
@@ -91,6 +92,11 @@ fs::path WorkingTransferFile(const fs::path& workDir) {
     return workDir / ".MeTran-working.mdb";
 }
 
+std::string ExportDestinationRefusedText(const fs::path& destination) {
+    return "匯出的目的地 " + destination.string() + " 不是一般檔案（資料夾、裝置或管道），不會被取代。" +
+           kExportRetry;
+}
+
 int TransferErrorCode(int e) {
     switch (e) {
     case ENOENT:
@@ -145,6 +151,11 @@ bool TransferFileAvailable(const fs::path& folder) {
 
 TransferOutcome ExportTransfer(DbSession& main, const fs::path& workDir, const fs::path& folder,
                                TransferChoice choice, TransferObserver& observer) {
+    if (!MayWriteFile(folder / dbfiles::Transfer)) {
+        TransferOutcome refused;
+        refused.message = ExportDestinationRefusedText(folder / dbfiles::Transfer);
+        return refused;
+    }
     const fs::path working = WorkingTransferFile(workDir);
     observer.Progress(0);
     RemoveWorkingCopy(working);
@@ -223,6 +234,7 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
                 CopyRows(main, "MEDATA", "xfer", "main");
             }
         }
+        FillNumberKeys(main); // the copied subjects and programs get their folded numbers
         tx.Commit();
     } catch (const DbError& e) {
         RemoveWorkingCopy(working);

@@ -47,6 +47,9 @@ std::filesystem::path WorkingTransferFile(const std::filesystem::path& workDir);
 // Whether a folder holds a transfer file "MeTran.mdb" to import.
 bool TransferFileAvailable(const std::filesystem::path& folder);
 
+// The refusal of an export whose destination names a directory, device or FIFO (never replaced).
+std::string ExportDestinationRefusedText(const std::filesystem::path& destination);
+
 // Writes folder/MeTran.mdb: a fresh copy of the template holding the chosen data sets. The file is
 // built in the working directory and copied over when complete, so a failed export never leaves a
 // half-written transfer file at the destination.

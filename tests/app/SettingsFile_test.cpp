@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace oruk;
@@ -329,6 +331,60 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsReportedNotReplaced) {
     EXPECT_THROW(LoadOrCreateSettings(dir), std::runtime_error);
     EXPECT_TRUE(fs::is_directory(file / "x"));
     EXPECT_EQ(ReadSettingsFile(dir / "none.ini"), std::nullopt);
+}
+
+// A FIFO, a device or a file far larger than any settings file is refused with words, at once,
+// and left exactly as it was (never replaced by the defaults).
+TEST_F(SettingsFileTest, OnlyARegularFileOfASettingsFileSizeIsRead) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"is a FIFO, not a regular file; it was left as it is",
+         [this] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"is a device, not a regular file; it was left as it is",
+         [this] { ASSERT_EQ(::mknod(file.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); }},
+        {"holds 1048577 bytes, far more than a settings file; it is not one and was left as it is",
+         [this] { Put(file, FileWith({}) + std::string(1048577 - FileWith({}).size(), 'x')); }},
+    };
+    for (const auto& [words, make] : cases) {
+        SCOPED_TRACE(words);
+        fs::remove_all(file);
+        make();
+        const auto type = fs::symlink_status(file).type();
+        const std::string before = type == fs::file_type::regular ? Slurp(file) : "";
+        for (int reader = 0; reader < 2; ++reader) {
+            try {
+                reader == 0 ? (void)ReadSettingsFile(file) : (void)LoadOrCreateSettings(dir);
+                ADD_FAILURE() << "not refused";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()), "the settings file " + file.string() + " " + words);
+            }
+        }
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        if (type == fs::file_type::regular) {
+            EXPECT_TRUE(Slurp(file) == before); // compared whole: a megabyte is no message
+        } else {
+            EXPECT_THROW(WriteSettingsFile(file, Settings{}), std::runtime_error); // never replaced
+            EXPECT_EQ(fs::symlink_status(file).type(), type);
+        }
+    }
+}
+
+// Files whose lines end in a CR alone (older editors) read as CR LF files do.
+TEST_F(SettingsFileTest, CarriageReturnsAloneEndLines) {
+    Settings s;
+    s.OrgName = "Sorvan";
+    s.ProbeSdvL = 3950;
+    s.AnalysisChartMode = 2;
+    std::string crOnly = SettingsFileText(s), lfOnly = crOnly;
+    for (std::size_t at; (at = crOnly.find("\r\n")) != std::string::npos;)
+        crOnly.erase(at + 1, 1);
+    for (std::size_t at; (at = lfOnly.find("\r\n")) != std::string::npos;)
+        lfOnly.erase(at, 1);
+    for (const std::string& text : {crOnly, lfOnly}) {
+        const Settings read = ParseSettingsFileText(text);
+        EXPECT_EQ(read.OrgName, "Sorvan");
+        EXPECT_EQ(read.ProbeSdvL, 3950);
+        EXPECT_EQ(read.AnalysisChartMode, 2); // the last line
+    }
 }
 
 TEST_F(SettingsFileTest, LoadOrCreateMakesTheWorkingDirectory) {

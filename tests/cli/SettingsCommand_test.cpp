@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace oruk;
@@ -90,10 +91,9 @@ TEST_F(SettingsCommandTest, WritesTheDefaultsWhenTheFileIsMissing) {
     EXPECT_EQ(shown[40], "UserFuncProgram[2]=wmplayer.exe");
     EXPECT_EQ(shown[77], "AnalysisChartMode=1");
 
-    // Running again rewrites the same values with new cipher text.
+    // Running again only shows the file: it stays byte for byte (a write draws new cipher text).
     ASSERT_EQ(RunSettingsCommand(WorkDir()).exitCode, 0);
-    EXPECT_NE(Slurp(), content);
-    EXPECT_EQ(ParseSettingsFileText(Slurp()), defaults);
+    EXPECT_EQ(Slurp(), content);
 }
 
 TEST_F(SettingsCommandTest, ReadsFallbacksAndPrintsJson) {
@@ -127,11 +127,8 @@ TEST_F(SettingsCommandTest, ReadsFallbacksAndPrintsJson) {
     EXPECT_EQ(json["CustomMeridianOrder"].toArray()[11].toInt(), 12);
     EXPECT_EQ(json["CustomCoefficient"].toArray().size(), 12);
 
-    // The rewritten file holds what was read.
-    const auto plain = Plain();
-    EXPECT_EQ(plain[0], "4000");
-    EXPECT_EQ(plain[26], "000000");
-    EXPECT_EQ(plain[7], "診所");
+    // Showing writes nothing: the file keeps its lines as stored.
+    EXPECT_EQ(Slurp(), content);
 }
 
 TEST_F(SettingsCommandTest, SetChangesOnlyTheNamedValues) {
@@ -192,6 +189,15 @@ TEST_F(SettingsCommandTest, AnUnreadableFileIsNotReplaced) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_TRUE(fs::is_directory(file / "keep"));
+}
+
+TEST_F(SettingsCommandTest, ASettingsFifoEndsWithAMessage) {
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const CliRun r = RunSettingsCommand(WorkDir()); // a hang fails here on the time limit
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("is a FIFO, not a regular file; it was left as it is"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_fifo(file));
 }
 
 TEST_F(SettingsCommandTest, WithoutWorkdirUsesTheDefaultWorkingDirectory) {

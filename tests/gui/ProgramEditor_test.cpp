@@ -94,7 +94,7 @@ class ProgramWindowTest : public oruk::test::WorkDirTest {
 protected:
     void SetUp() override {
         WorkDirTest::SetUp();
-        CreateTemplateFile(dir / "oruk6.mdb");
+        CreateMainFile(dir / "oruk6.mdb");
         db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
     }
     void TearDown() override {

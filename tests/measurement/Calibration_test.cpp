@@ -270,6 +270,38 @@ TEST(CalibrationPlain, StopDuringTheCountDownStoresNothing) {
     EXPECT_EQ(std::count(c.begin(), c.end(), "F0000"), 0);
 }
 
+// A stop pressed before the attempt starts again (contact broken in the count-down, a weak signal
+// in a phase) still ends the calibration without storing anything.
+TEST(Calibration, StopSurvivesARestartOfTheAttempt) {
+    struct Case {
+        const char* name;
+        SimulatedDeviceConfig config;
+        int holdFirstMs; // the first contact lasts this long
+        int stopAtMs;
+        int errors;
+    };
+    const Case cases[] = {
+        {"lifted in the count-down", SimulatedDeviceConfig{}, 900, 500, 0},
+        {"weak signal in a phase", StoredDevice(3900, 4000), 2600, 2000, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b(c.config);
+        b.op.holdMs = [&](int attempt) {
+            if (attempt == 1)
+                b.clock.At(b.clock.NowMs() + c.stopAtMs, [&] { b.cal.Stop(); });
+            return attempt == 1 ? c.holdFirstMs : -1;
+        };
+        const auto r = b.cal.Run(b.input);
+        EXPECT_EQ(r.Attempts, 2);
+        EXPECT_EQ(r.Errors, c.errors);
+        EXPECT_TRUE(r.Stopped);
+        EXPECT_FALSE(r.SettingsChanged);
+        EXPECT_TRUE(b.op.results.empty());
+        EXPECT_EQ(b.sim.Commands().back(), "X0000");
+    }
+}
+
 TEST(CalibrationPlain, UnplugEndsWithoutResults) {
     for (const int at : {1000, 2500}) { // during the count-down, during a phase
         Bench b(SimulatedDeviceConfig{});

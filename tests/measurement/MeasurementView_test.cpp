@@ -65,10 +65,10 @@ TEST(SensitivityTest, TrackPositionsAndValuesFollowEachOther) {
 }
 
 TEST(AgeTextTest, DaysOver365WithOneDecimalEmptyWithoutBirthday) {
-    EXPECT_EQ(SubjectAgeText(0, 45000), "");
-    EXPECT_EQ(SubjectAgeText(-3, 45000), "");
-    EXPECT_EQ(SubjectAgeText(45000 - 365 * 30.5, 45000), "30.5");
-    EXPECT_EQ(SubjectAgeText(44999, 45000), "0.0");
+    EXPECT_EQ(AgeYearsText(0, 45000), "");
+    EXPECT_EQ(AgeYearsText(-3, 45000), "");
+    EXPECT_EQ(AgeYearsText(45000 - 365 * 30.5, 45000), "30.5");
+    EXPECT_EQ(AgeYearsText(44999, 45000), "0.0");
 }
 
 TEST(PointTextsTest, SideLimbMeridianPointAndPictureOfAPosition) {

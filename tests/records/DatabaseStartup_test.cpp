@@ -1,8 +1,13 @@
 #include "RecordsFixture.h"
 #include "analysis/OleDate.h"
+#include "programs/ProgramLibrary.h"
 #include "records/DatabaseStartup.h"
+#include "records/Records.h"
 
+#include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace oruk::test {
 namespace {
@@ -74,6 +79,12 @@ void MakeOldDatabase(const fs::path& file, const OldLayout& layout, const std::s
             {p + "P1"});
 }
 
+Subject Numbered(const std::string& no) {
+    Subject s;
+    s.CustNo = no;
+    return s;
+}
+
 constexpr double kToday = 46367.5; // 2026-12-11 midday
 const char* kBackup = "oruk_20261211_BAK.mdb";
 
@@ -110,7 +121,9 @@ TEST_F(DatabaseStartupTest, MissingFilesEndTheStartWithTheirMessage) {
         const auto result = RunDatabaseStartup(dir, obs, kToday);
         EXPECT_FALSE(result.ok);
         // No template and so no main database: both notices, in the order of the steps.
-        EXPECT_EQ(obs.messages, (std::vector<std::string>{kMsgNotInstalled, kMsgStartError}));
+        EXPECT_EQ(obs.messages, (std::vector<std::string>{
+                                    kMsgNotInstalled, std::string(kMsgStartError) + "\n找不到資料庫檔案 " +
+                                                          (dir / "oruk6.mdb").string() + "。"}));
         EXPECT_FALSE(result.connections.main);
     }
     {
@@ -120,11 +133,84 @@ TEST_F(DatabaseStartupTest, MissingFilesEndTheStartWithTheirMessage) {
         const auto result = RunDatabaseStartup(dir, obs, kToday);
         EXPECT_FALSE(result.ok);
         ASSERT_EQ(obs.messages.size(), 1u);
-        EXPECT_EQ(obs.messages.front(), kMsgStartError);
+        EXPECT_EQ(obs.messages.front(),
+                  std::string(kMsgStartError) + "\n找不到資料庫檔案 " + (dir / "orukTW.mdb").string() + "。");
         EXPECT_TRUE(Exists("oruk6.mdb")); // the template copy happens before the connections
         EXPECT_TRUE(Exists("oruk.mdb"));  // but no conversion runs
         EXPECT_FALSE(Exists(kBackup));
     }
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A main database that is not one of ours ends the start with a sentence naming the file and what
+// it lacks, and stays byte for byte as it was.
+TEST_F(DatabaseStartupTest, AMainDatabaseThatIsNotOursIsRefusedAndKept) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string missing; // empty: not a database at all
+    };
+    const Case cases[] = {
+        {"foreign SQLite file",
+         [](const fs::path& f) { DbSession(f, DbMode::Create).Exec("CREATE TABLE notes (t TEXT)"); },
+         "MECUST, MEDATA, MEPRO, MEPRDT, MEProGP"},
+        {"a table missing",
+         [](const fs::path& f) {
+             CreateTemplateFile(f);
+             DbSession(f, DbMode::ReadWrite).Exec("DROP TABLE MEDATA");
+         },
+         "MEDATA"},
+        {"columns missing",
+         [](const fs::path& f) {
+             CreateTemplateFile(f);
+             DbSession db(f, DbMode::ReadWrite);
+             db.Exec("DROP INDEX MeCust_EMAIL");
+             db.Exec("ALTER TABLE MECUST DROP COLUMN EMAIL");
+             db.Exec("ALTER TABLE MEPRDT DROP COLUMN ProAGH");
+         },
+         "MECUST.EMAIL, MEPRDT.ProAGH"},
+        {"text file",
+         [](const fs::path& f) {
+             std::ofstream(f) << "not a database at all, just some words that fill the file\n";
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        InstallBase();
+        const fs::path main = dir / dbfiles::Main;
+        c.make(main);
+        const std::string before = Bytes(main);
+        Recorder obs;
+        const auto result = RunDatabaseStartup(dir, obs, kToday);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.connections.main);
+        ASSERT_EQ(obs.messages.size(), 1u);
+        const std::string expected =
+            c.missing.empty()
+                ? "資料庫檔案 " + main.string() + " 無法開啟：它不是資料庫檔案，或無法讀取。檔案保持原狀。"
+                : "資料庫檔案 " + main.string() + " 不是 O.R.U.K. 的資料庫，缺少 " + c.missing +
+                      "。檔案保持原狀。";
+        EXPECT_EQ(obs.messages[0], std::string(kMsgStartError) + "\n" + expected);
+        EXPECT_EQ(Bytes(main), before);
+    }
+}
+
+TEST_F(DatabaseStartupTest, AnEmptyMainDatabaseIsProvisionedFromTheTemplate) {
+    InstallBase();
+    std::ofstream(dir / dbfiles::Main).close();
+    Recorder obs;
+    const auto result = RunDatabaseStartup(dir, obs, kToday);
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(obs.messages.empty());
+    EXPECT_TRUE(MissingMainSchema(*result.connections.main).empty());
+    EXPECT_EQ(Records(*result.connections.main).AddSubject(Numbered("N1")).outcome, SubjectChange::Done);
 }
 
 TEST_F(DatabaseStartupTest, UpgradeConvertsTheOldMainDatabase) {
@@ -153,6 +239,51 @@ TEST_F(DatabaseStartupTest, UpgradeConvertsTheOldMainDatabase) {
     EXPECT_EQ(db.Scalar("SELECT ProFN || ProPrg1 FROM MEPRO").toString(), "1000x");
     EXPECT_EQ(db.Scalar("SELECT ProAGL || '-' || ProAGH FROM MEPRDT").toString(), "20-60");
     EXPECT_EQ(obs.lamps.back(), std::make_pair(7, LampState::Done));
+}
+
+TEST_F(DatabaseStartupTest, ConvertedNumbersGetTheirKeysAndLatestDatesMatchExactly) {
+    InstallBase();
+    MakeOldDatabase(dir / "oruk4.mdb", {});
+    {
+        DbSession old(dir / "oruk4.mdb", DbMode::ReadWrite);
+        old.Exec("INSERT INTO MeCust (CustNo, Name, PREMEA) VALUES ('a1', 'Lower', 9), ('Émile', 'E', 0)");
+    }
+    Recorder obs;
+    const auto result = RunDatabaseStartup(dir, obs, kToday);
+    ASSERT_TRUE(result.ok) << result.conversionError;
+    DbSession& db = *result.connections.main;
+    // "a1" has no measurement of its own: A1's measurements are not its.
+    EXPECT_DOUBLE_EQ(db.Scalar("SELECT PREMEA FROM MECUST WHERE CUSTNO='A1' COLLATE BINARY").toDouble(),
+                     46001.5);
+    EXPECT_DOUBLE_EQ(db.Scalar("SELECT PREMEA FROM MECUST WHERE CUSTNO='a1' COLLATE BINARY").toDouble(), 0.0);
+    Records records(db);
+    EXPECT_EQ(records.FindSubject("éMILE")->Name, "E");
+    EXPECT_EQ(records.AddSubject(Numbered("ÉMILE")).outcome, SubjectChange::Duplicate);
+    EXPECT_EQ(ProgramLibrary(db).FindProgram("p1")->ProName, "Calm");
+}
+
+TEST_F(DatabaseStartupTest, AnOlderMainDatabaseGetsTheNumberKeysOnce) {
+    InstallBase();
+    CreateTemplateFile(dir / dbfiles::Main); // a main database of a release without the keys
+    {
+        DbSession db(dir / dbfiles::Main, DbMode::ReadWrite);
+        db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('ＡＢ-1', 'Wide')");
+        db.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('療程Ａ', 'Calm')");
+    }
+    for (int start = 0; start < 2; ++start) {
+        Recorder obs;
+        auto result = RunDatabaseStartup(dir, obs, kToday);
+        ASSERT_TRUE(result.ok);
+        EXPECT_TRUE(obs.messages.empty());
+        Records records(*result.connections.main);
+        EXPECT_EQ(records.FindSubject("ａｂ-1")->Name, "Wide");
+        EXPECT_EQ(ProgramLibrary(*result.connections.main).FindProgram("療程ａ")->ProName, "Calm");
+        if (start == 0) {
+            // A second start finds nothing to do and writes nothing: a read-only file still opens.
+            result.connections = {};
+            fs::permissions(dir / dbfiles::Main, fs::perms::owner_write, fs::perm_options::remove);
+        }
+    }
 }
 
 TEST_F(DatabaseStartupTest, OnlyThePreviousGenerationIsConvertedIntoATemplateCopy) {
@@ -195,6 +326,55 @@ TEST_F(DatabaseStartupTest, ASecondConversionOnTheSameDayReplacesTheBackup) {
     result.connections = {};
     DbSession backup(dir / kBackup, DbMode::ReadOnly);
     EXPECT_EQ(backup.Scalar("SELECT min(CustNo) FROM MeCust").toString(), "second-A1");
+}
+
+// A backup name taken by something that is not a backup file: the converted file stays where it
+// was, the operator is told, the occupant is left alone, and the next start makes the backup
+// without converting again.
+TEST_F(DatabaseStartupTest, ABackupThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> occupants[] = {
+        {"directory",
+         [](const fs::path& p) {
+             fs::create_directories(p);
+             std::ofstream(p / "keep") << "x";
+         }},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"link", [this](const fs::path& p) {
+             std::ofstream(dir / "elsewhere") << "not a backup";
+             fs::create_symlink(dir / "elsewhere", p);
+         }}};
+    for (const auto& [name, occupy] : occupants) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        InstallBase();
+        MakeOldDatabase(dir / "oruk4.mdb", {});
+        const fs::path backup = dir / kBackup;
+        occupy(backup);
+        const auto kind = fs::symlink_status(backup).type();
+        {
+            Recorder obs;
+            const auto result = RunDatabaseStartup(dir, obs, kToday);
+            EXPECT_TRUE(result.ok);
+            EXPECT_TRUE(result.converted.empty());
+            const std::string expected = "舊資料庫已經轉換，但無法備份為 " + backup.string() +
+                                         "（這個名稱已被資料夾、裝置或連結占用，或無法寫入）。舊資料庫 " +
+                                         (dir / "oruk.mdb").string() + " 保留在原處，下次啟動時會再備份。";
+            EXPECT_EQ(obs.messages, std::vector<std::string>{expected});
+            EXPECT_EQ(result.backupError, expected);
+            EXPECT_TRUE(Exists("oruk.mdb"));
+            EXPECT_EQ(fs::symlink_status(backup).type(), kind);
+            EXPECT_EQ(Count(*result.connections.main, "MECUST"), 2);
+        }
+        fs::remove_all(backup);
+        Recorder obs;
+        const auto result = RunDatabaseStartup(dir, obs, kToday);
+        EXPECT_TRUE(obs.messages.empty());
+        EXPECT_FALSE(Exists("oruk.mdb"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(backup)));
+        EXPECT_EQ(Count(*result.connections.main, "MECUST"), 2); // not converted twice
+    }
+    EXPECT_EQ(Bytes(dir / "elsewhere"), "not a backup");
 }
 
 TEST_F(DatabaseStartupTest, AnInterruptedConversionLeavesEverythingToConvertAgain) {

@@ -1,5 +1,8 @@
 #include "RecordsFixture.h"
 #include "programs/ProgramLibrary.h"
+#include "records/NumberKey.h"
+
+#include <functional>
 
 namespace oruk::test {
 namespace {
@@ -47,7 +50,7 @@ class ProgramLibraryTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        CreateTemplateFile(dir / "oruk6.mdb");
+        CreateMainFile(dir / "oruk6.mdb");
         db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
     }
     void TearDown() override {
@@ -134,11 +137,83 @@ TEST_F(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
     // An appending import may bring a second program with the same number: deleting one leaves
     // the other (the conditions of that number go, as the detail link shows them under both).
     db.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('P1', 'Imported')");
+    FillNumberKeys(db); // as the import does
     lib.AddCondition("P1", c);
     EXPECT_EQ(lib.DeleteProgram("p1"), 2);
     ASSERT_EQ(lib.Programs().size(), 1u);
     EXPECT_EQ(lib.Programs()[0].ProName, "Imported");
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEPRDT").toInt(), 0);
+}
+
+TEST_F(ProgramLibraryTest, ProgramNumbersFoldAsSubjectNumbersDo) {
+    const std::pair<const char*, const char*> taken[] = {
+        {"Éte", "ÉTE"}, {"Éte", "E\u0301te"}, {"ＰＲＯ", "ｐｒｏ"}, {"療程甲", "療程甲"}};
+    for (const auto& [stored, typed] : taken) {
+        SCOPED_TRACE(typed);
+        ASSERT_EQ(lib.AddProgram(Make(stored, "First")).outcome, ProgramChange::Done);
+        EXPECT_EQ(lib.AddProgram(Make(typed, "Second")).outcome, ProgramChange::Duplicate);
+        EXPECT_EQ(lib.FindProgram(typed)->ProName, "First");
+        db.Exec("DELETE FROM MEPRO");
+    }
+    ASSERT_EQ(lib.AddProgram(Make("療程甲", "A")).outcome, ProgramChange::Done);
+    EXPECT_EQ(lib.AddProgram(Make("療程乙", "B")).outcome, ProgramChange::Done);
+    // Conditions stored under another form of the number belong to the program for the matching
+    // and for its deletion alike.
+    ASSERT_EQ(lib.AddProgram(Make("ＰＲＯ", "Full")).outcome, ProgramChange::Done);
+    db.Exec("INSERT INTO MEPRDT (ProNo, ProSubN) VALUES ('ｐｒｏ', 'c')");
+    for (const auto& p : lib.ForMatching())
+        EXPECT_EQ(p.Conditions.size(), p.ProName == "Full" ? 1u : 0u) << p.ProName;
+    EXPECT_EQ(lib.DeleteProgram("ｐｒｏ"), 2);
+}
+
+TEST_F(ProgramLibraryTest, TextsLongerThanTheirColumnsAreRefused) {
+    auto text = [](int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += "療";
+        return t;
+    };
+    struct Case {
+        const char* caption;
+        std::function<void(Program&, int)> set;
+        int limit;
+    };
+    const Case cases[] = {
+        {"療程編號", [&](Program& p, int n) { p.ProNo = text(n); }, 12},
+        {"療程名稱", [&](Program& p, int n) { p.ProName = text(n); }, 24},
+        {"說明", [&](Program& p, int n) { p.ProScrp[2] = text(n); }, 150},
+        {"執行功能程式", [&](Program& p, int n) { p.ProPrg[4] = text(n); }, 150},
+        {"參數與檔案", [&](Program& p, int n) { p.ProParm[1] = text(n); }, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Program p = Make("P1", "Name");
+        c.set(p, c.limit + 1);
+        const auto r = lib.AddProgram(p);
+        EXPECT_EQ(r.outcome, ProgramChange::TooLong);
+        EXPECT_EQ(r.tooLong.caption, c.caption);
+        EXPECT_EQ(r.tooLong.limit, c.limit);
+        EXPECT_EQ(lib.ProgramCount(), 0);
+        c.set(p, c.limit);
+        ASSERT_EQ(lib.AddProgram(p).outcome, ProgramChange::Done);
+        Program stored = lib.Programs().front();
+        c.set(stored, c.limit + 1);
+        if (std::string(c.caption) != "療程編號") // the number is not written by a change
+            EXPECT_EQ(lib.ChangeProgram(stored).outcome, ProgramChange::TooLong);
+        db.Exec("DELETE FROM MEPRO");
+    }
+    ASSERT_EQ(lib.AddProgram(Make("P1", "Name")).outcome, ProgramChange::Done);
+    Condition c;
+    c.ProSubN = text(25);
+    EXPECT_FALSE(lib.AddCondition("P1", c));
+    EXPECT_FALSE(lib.SaveConditionEdit(lib.Programs().front(), c));
+    c.ProSubN = text(24);
+    c.ProNote = text(51);
+    EXPECT_FALSE(lib.AddCondition("P1", c));
+    EXPECT_EQ(ConditionFieldTooLong(c)->caption, "條件說明");
+    EXPECT_EQ(lib.ConditionCount("P1"), 0);
+    c.ProNote = text(50);
+    EXPECT_TRUE(lib.AddCondition("P1", c));
 }
 
 TEST_F(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {

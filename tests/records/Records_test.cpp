@@ -1,6 +1,8 @@
 #include "RecordsFixture.h"
+#include "records/NumberKey.h"
 #include "records/Records.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace oruk::test {
@@ -10,7 +12,7 @@ class RecordsTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        CreateTemplateFile(dir / "oruk6.mdb");
+        CreateMainFile(dir / "oruk6.mdb");
         db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
     }
     void TearDown() override {
@@ -139,6 +141,35 @@ TEST_F(RecordsTest, SubjectListSortsPositionsAndSearches) {
     EXPECT_FALSE(records.Search(4, "not a date"));
 }
 
+// Rows an import brought with NULL or empty fields: in every order, a subject's position and the
+// search hit are the rows the list shows.
+TEST_F(RecordsTest, PositionsAgreeWithTheListWhenFieldsAreNullOrEmpty) {
+    ASSERT_EQ(records.AddSubject(Make("K2", "Kim", 20000)).outcome, SubjectChange::Done);
+    db.Exec("INSERT INTO MECUST (CUSTNO, NAME, SEX, DBIRTH, ADDR, TEL, TEL2, TEL3, EMAIL, PREMEA) VALUES "
+            "('N1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+            "('E1', '', 0, 0, '', '', '', '', '', 0), "
+            "('N2', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+    FillNumberKeys(db);
+    Subject full = Make("F3", "Fay", 30000);
+    full.Addr = full.Tel = full.Tel2 = full.Tel3 = full.Email = "x1";
+    ASSERT_EQ(records.AddSubject(full).outcome, SubjectChange::Done);
+    for (int sort = -11; sort <= 11; ++sort) {
+        if (sort == 0)
+            continue;
+        const auto rows = Numbers(sort);
+        ASSERT_EQ(rows.size(), 5u);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(records.PositionOfSubject(sort, rows[i]), static_cast<int>(i))
+                << sort << " " << rows[i];
+        const int c = std::abs(sort);
+        if (c == 3 || c == 4 || c == 5 || c == 6)
+            continue;
+        const std::string text = c == 1 ? "F" : c == 2 ? "Fa" : "x";
+        const auto hit = std::find(rows.begin(), rows.end(), "F3") - rows.begin();
+        EXPECT_EQ(records.Search(sort, text), static_cast<int>(hit)) << sort;
+    }
+}
+
 TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     EXPECT_EQ(records.AddSubject(Make("O'Neil", "Quote")).outcome, SubjectChange::Done);
     EXPECT_EQ(records.AddSubject(Make("  ", "Blank")).outcome, SubjectChange::EmptyNumber);
@@ -154,6 +185,7 @@ TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     // An appending import may bring another subject with the same number: deleting removes the
     // number's measurements and one subject, never the other person.
     db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('O''NEIL', 'Imported')");
+    FillNumberKeys(db); // as the import does
     EXPECT_EQ(records.DeleteSubject("O'Neil"), 2);
     ASSERT_EQ(records.SubjectCount(), 1);
     EXPECT_EQ(records.FindSubject("o'neil")->Name, "Imported");
@@ -161,6 +193,100 @@ TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     EXPECT_EQ(records.DeleteSubject("O'Neil"), 1);
     EXPECT_EQ(records.DeleteSubject("O'Neil"), 0);
     EXPECT_EQ(records.SubjectCount(), 0);
+}
+
+// One folding rule for every script: accents in either normal form, full-width letters and text
+// without letter case.
+TEST_F(RecordsTest, NumbersFoldTheSameWayInEveryScript) {
+    struct Case {
+        const char* stored;
+        const char* typed;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Émile", "émile", true},         {"Émile", "E\u0301MILE", true},
+        {"ＡＢ", "ａｂ", true},           {"ＡＢ", "AB", false},
+        {"張三", "張三", true},           {"張三", "張四", false},
+        {"Straße-1", "STRASSE-1", false}, {"ǅ1", "ǆ1", true},
+        {"Ωmega", "ωMEGA", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.typed);
+        ASSERT_EQ(records.AddSubject(Make(c.stored, "First")).outcome, SubjectChange::Done);
+        EXPECT_EQ(records.AddSubject(Make(c.typed, "Second")).outcome,
+                  c.same ? SubjectChange::Duplicate : SubjectChange::Done);
+        EXPECT_EQ(records.FindSubject(c.typed)->Name, c.same ? "First" : "Second");
+        db.Exec("DELETE FROM MECUST WHERE NAME = 'Second'");
+        // Renaming another subject to the number is the same check.
+        ASSERT_EQ(records.AddSubject(Make("other", "Other")).outcome, SubjectChange::Done);
+        EXPECT_EQ(records.ChangeSubject("OTHER", Make(c.typed, "Other")).outcome,
+                  c.same ? SubjectChange::Duplicate : SubjectChange::Done);
+        db.Exec("DELETE FROM MECUST");
+    }
+}
+
+TEST_F(RecordsTest, AFoldedNumberReachesTheSubjectAndItsMeasurements) {
+    ASSERT_EQ(records.AddSubject(Make("Ｅmile-1", "Emil")).outcome, SubjectChange::Done);
+    const auto mkey = records.SaveMeasurement("ｅMILE-1", Measurement(46000.5));
+    ASSERT_TRUE(mkey);
+    // Stored under the subject's own number, so the subject's list shows it.
+    EXPECT_EQ(records.FindMeasurement(*mkey)->CustNo, "Ｅmile-1");
+    EXPECT_EQ(records.MeasurementsOf("Ｅmile-1").size(), 1u);
+    EXPECT_DOUBLE_EQ(Premea("ｅmile-1"), 46000.5);
+    EXPECT_EQ(records.PositionOfSubject(1, "ｅMILE-1"), 0);
+    EXPECT_EQ(records.DeleteSubject("ｅmile-1"), 2);
+    EXPECT_EQ(records.SubjectCount(), 0);
+}
+
+// The editor's limits hold for every writer, counted in characters (a CJK character is one).
+TEST_F(RecordsTest, TextsLongerThanTheEditorTakesAreRefused) {
+    struct Case {
+        std::string Subject::*field;
+        const char* caption;
+        int limit;
+    };
+    const Case cases[] = {{&Subject::CustNo, "編號", 15}, {&Subject::Name, "姓名", 20},
+                          {&Subject::Addr, "地址", 50},   {&Subject::Email, "E-Mail", 50},
+                          {&Subject::Tel, "電話", 30},    {&Subject::Tel2, "行動", 30},
+                          {&Subject::Tel3, "傳真", 30}};
+    auto text = [](int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += "測";
+        return t;
+    };
+    ASSERT_EQ(records.AddSubject(Make("OLD", "Old")).outcome, SubjectChange::Done);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Subject s = Make("N" + std::string(c.caption), "Name");
+        s.*c.field = text(c.limit + 1);
+        const auto added = records.AddSubject(s);
+        EXPECT_EQ(added.outcome, SubjectChange::TooLong);
+        EXPECT_EQ(FieldTooLongMessage(added.tooLong), "「" + std::string(c.caption) + "」最多 " +
+                                                          std::to_string(c.limit) +
+                                                          " 個字，輸入的文字太長，資料沒有儲存。");
+        Subject changed = Make("OLD", "Old");
+        changed.*c.field = text(c.limit + 1);
+        EXPECT_EQ(records.ChangeSubject("OLD", changed).outcome, SubjectChange::TooLong);
+        EXPECT_EQ(records.SubjectCount(), 1);
+        EXPECT_EQ(records.FindSubject("OLD")->Name, "Old");
+        s.*c.field = text(c.limit); // exactly the limit fits
+        if (c.field == &Subject::CustNo) {
+            EXPECT_EQ(records.AddSubject(s).outcome, SubjectChange::Done);
+        } else {
+            EXPECT_EQ(records
+                          .ChangeSubject("OLD",
+                                         [&] {
+                                             Subject fits = Make("OLD", "Old");
+                                             fits.*c.field = text(c.limit);
+                                             return fits;
+                                         }())
+                          .outcome,
+                      SubjectChange::Done);
+        }
+        db.Exec("DELETE FROM MECUST WHERE CUSTNO <> 'OLD'");
+        db.Exec("UPDATE MECUST SET NAME = 'Old'");
+    }
 }
 
 TEST_F(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
@@ -216,6 +342,16 @@ TEST_F(RecordsTest, LatestMeasurementDateFollowsSavesChangesAndDeletes) {
     EXPECT_TRUE(records.DeleteMeasurement(older));
     EXPECT_DOUBLE_EQ(Premea("P"), 0);
     EXPECT_FALSE(records.DeleteMeasurement(older));
+
+    // Rows written behind the service's back (a measurement entered by another window): the
+    // latest date is set again from what is stored.
+    records.SaveMeasurement("P", Measurement(46030));
+    db.Exec("UPDATE MECUST SET PREMEA = 1 WHERE CUSTNO = 'P'");
+    records.KeepLatestMeasurement("p");
+    EXPECT_DOUBLE_EQ(Premea("P"), 46030);
+    db.Exec("DELETE FROM MEDATA");
+    records.KeepLatestMeasurement("P");
+    EXPECT_DOUBLE_EQ(Premea("P"), 0);
 
     // Saving under a number no subject has writes nothing.
     EXPECT_FALSE(records.SaveMeasurement("nobody", Measurement(46000)));

@@ -18,7 +18,7 @@ protected:
             fs::create_directories(dir / sub);
         for (const char* sub : {"a", "b"}) {
             CreateTemplateFile(dir / sub / dbfiles::Template);
-            CreateTemplateFile(dir / sub / dbfiles::Main);
+            CreateMainFile(dir / sub / dbfiles::Main);
         }
         a.Open(dir / "a" / dbfiles::Main, DbMode::ReadWrite);
         b.Open(dir / "b" / dbfiles::Main, DbMode::ReadWrite);

@@ -38,6 +38,8 @@ namespace oruk::shots {
 void CalibrationShots(ShotContext& ctx);
 void CompareShots(ShotContext& ctx);
 void ProgramShots(ShotContext& ctx);
+void MeasurementShots(ShotContext& ctx);
+void AnalysisShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -180,6 +182,8 @@ int main(int argc, char** argv) {
         ShotContext ctx{*ws, dir};
         CalibrationShots(ctx);
         ProgramShots(ctx);
+        MeasurementShots(ctx);
+        AnalysisShots(ctx);
         CompareShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.

@@ -60,7 +60,10 @@ std::string TimeOfDay(double days) {
 }
 
 std::string GradeText(int grade) {
-    return grade > 0 ? "+" + std::to_string(grade) : grade == 0 ? " 0" : std::to_string(grade);
+    // Appended, not "+" + ...: that form trips a false GCC 12 -Wrestrict warning.
+    return grade > 0    ? std::string("+").append(std::to_string(grade))
+           : grade == 0 ? " 0"
+                        : std::to_string(grade);
 }
 
 // A balance cell: "%3.1f", with a full score bracketed.

@@ -12,6 +12,7 @@
 #include "charts/AnalysisReport.h"
 #include "charts/Charts.h"
 #include "charts/Comparison.h"
+#include "charts/ReportInputs.h"
 #include "charts/painter/ChartOutput.h"
 #include "charts/painter/GuiApp.h"
 #include "charts/painter/PdfPrintDevice.h"
@@ -118,10 +119,7 @@ Analysed LoadAnalysed(const CliArgs& args, std::ostream& err, bool withTexts) {
             a.texts = ReadReferenceTopics(*db->texts);
         ProgramLibrary library(*db->main);
         const MatchSubject who{a.subject.Male, a.subject.Birth, OleNow()};
-        for (const ProgramMatch& m : MatchPrograms(library.ForMatching(), a.result, who)) {
-            auto program = library.FindProgramByKey(m.MKey);
-            a.programs.push_back({m.ProName, program ? program->ProData : std::string()});
-        }
+        a.programs = ReportProgramsFor(MatchPrograms(library.ForMatching(), a.result, who), library);
     }
     return a;
 }
@@ -135,8 +133,8 @@ int RunChart(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"birth", OptionKind::Value},
                               {"date", OptionKind::Value},
                               {"size", OptionKind::Value},
-                              {"png", OptionKind::Value},
-                              {"svg", OptionKind::Value},
+                              {"png", OptionKind::OutputFile},
+                              {"svg", OptionKind::OutputFile},
                               {"workdir", OptionKind::Value}});
     if (args.Positional().size() != 1)
         throw CliError(
@@ -177,7 +175,7 @@ int RunReport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"sex", OptionKind::Value},
                               {"birth", OptionKind::Value},
                               {"date", OptionKind::Value},
-                              {"pdf", OptionKind::Value},
+                              {"pdf", OptionKind::OutputFile},
                               {"options", OptionKind::Value},
                               {"workdir", OptionKind::Value}});
     if (!args.Positional().empty())
@@ -189,24 +187,11 @@ int RunReport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         throw CliError("--options needs 42 characters of 0 and 1 (positions 36-38: the header space in mm)");
     EnsureGuiApplication();
     Analysed a = LoadAnalysed(args, err, true);
-    ReportInput in;
-    in.subject = a.subject;
-    in.record = a.record;
-    in.result = a.result;
-    in.tables = a.tables;
-    in.options = ReportOptions::Parse(args.Value("options").value_or(a.settings.AnalysisOptionFlags));
-    in.reportTitle = a.settings.ReportTitle;
-    in.orgName = a.settings.OrgName;
-    in.orgUnit = a.settings.OrgUnit;
-    in.today = OleNow();
+    ReportInput in = MakeReportInput(
+        a.subject, a.record, a.result, a.tables, a.settings,
+        ReportOptions::Parse(args.Value("options").value_or(a.settings.AnalysisOptionFlags)), OleNow());
     in.texts = std::move(a.texts);
-    in.treatmentRecord = JoinMemo(a.record.Memo);
-    for (char& ch : in.treatmentRecord)
-        if (ch == '\r')
-            ch = ' ';
-    in.findings = FindingItems(a.result);
-    in.prescriptions = PrescriptionItems(a.result);
-    in.diet = DietItems(a.result);
+    in.treatmentRecord = ReportTreatmentText(JoinMemo(a.record.Memo));
     in.programs = std::move(a.programs);
     PdfPrintDevice device(*pdf, 600);
     std::string error;
@@ -222,8 +207,8 @@ int RunCompare(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     const CliArgs args(argv, {{"mkey", OptionKind::Value},
                               {"with", OptionKind::Value},
                               {"line", OptionKind::Flag},
-                              {"pdf", OptionKind::Value},
-                              {"png", OptionKind::Value},
+                              {"pdf", OptionKind::OutputFile},
+                              {"png", OptionKind::OutputFile},
                               {"size", OptionKind::Value},
                               {"workdir", OptionKind::Value}});
     if (!args.Positional().empty())

@@ -1,13 +1,66 @@
 #include "app/cli/CliArgs.h"
 
+#include "records/FileOps.h"
+
+#include <QString>
 #include <algorithm>
 
 namespace oruk::cli {
+
+bool IsValidUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int extra = 0;
+        char32_t cp = 0, min = 0;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+namespace {
+
+void RefuseInvalidText(const std::string& where, const std::string& text) {
+    if (!IsValidUtf8(text))
+        throw CliError(where + " is not valid UTF-8 text; nothing was changed");
+}
+
+void RefuseNonRegularOutput(const std::string& option, const std::string& file) {
+    const PathKind kind = KindOfPath(file);
+    if (kind != PathKind::Missing && kind != PathKind::Regular)
+        throw CliError("--" + option + ": " + file + " is " + PathKindName(kind) +
+                       ", not a regular file; only a regular file is written or replaced");
+}
+
+} // namespace
 
 CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
+            RefuseInvalidText("the argument \"" + QString::fromUtf8(arg).toStdString() + "\"", arg);
             positional_.push_back(arg);
             continue;
         }
@@ -21,6 +74,7 @@ CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<OptionS
             std::find_if(options.begin(), options.end(), [&](const OptionSpec& s) { return s.name == name; });
         if (option == options.end() && name == "help" && !inlineValue)
             throw HelpRequested(options);
+        RefuseInvalidText("option --" + QString::fromUtf8(name).toStdString(), name);
         if (option == options.end())
             throw CliError("unknown option --" + name);
         switch (option->kind) {
@@ -38,16 +92,23 @@ CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<OptionS
             break;
         case OptionKind::Value:
         case OptionKind::Repeated:
-            if (option->kind == OptionKind::Value && Has(name))
+        case OptionKind::OutputFile:
+            if (option->kind != OptionKind::Repeated && Has(name))
                 throw CliError("option --" + name + " given twice");
             if (!inlineValue) {
                 if (i + 1 >= args.size())
                     throw CliError("option --" + name + " needs a value");
                 inlineValue = args[++i];
             }
+            RefuseInvalidText("the value of --" + name, *inlineValue);
+            if (option->kind == OptionKind::OutputFile)
+                RefuseNonRegularOutput(name, *inlineValue);
             values_.emplace(name, *inlineValue);
             break;
         }
+        if (inlineValue && option->kind != OptionKind::Value && option->kind != OptionKind::Repeated &&
+            option->kind != OptionKind::OutputFile)
+            RefuseInvalidText("the value of --" + name, *inlineValue);
     }
 }
 
@@ -59,6 +120,7 @@ std::string OptionListing(const std::vector<OptionSpec>& options) {
         case OptionKind::Flag:
             break;
         case OptionKind::Value:
+        case OptionKind::OutputFile:
             out += " VALUE";
             break;
         case OptionKind::OptionalValue:

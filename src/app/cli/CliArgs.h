@@ -20,6 +20,7 @@ enum class OptionKind {
     Value,         // --values V  or  --values=V
     OptionalValue, // --simulate  or  --simulate=stored
     Repeated,      // --set A=1 --set B=2
+    OutputFile,    // --pdf FILE: a value naming a file the command writes (missing or a regular file)
 };
 
 struct OptionSpec {
@@ -41,7 +42,9 @@ private:
 // One line per option, as `COMMAND --help` prints them ("  --trace VALUE").
 std::string OptionListing(const std::vector<OptionSpec>& options);
 
-// Options of one command; everything that is not an option is a positional word.
+// Options of one command; everything that is not an option is a positional word. Every word must
+// be valid UTF-8, and an output file option must not name a directory, FIFO, device or socket
+// (or a link to one): such input is refused here, before the command reads or writes anything.
 class CliArgs {
 public:
     CliArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& options);
@@ -55,6 +58,9 @@ private:
     std::multimap<std::string, std::string> values_;
     std::vector<std::string> positional_;
 };
+
+// Whether a text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(const std::string& text);
 
 // Exit codes of every command.
 inline constexpr int kExitOk = 0;

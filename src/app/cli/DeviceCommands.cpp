@@ -4,6 +4,7 @@
 #include "app/WorkDir.h"
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
+#include "app/cli/InterruptStop.h"
 #include "app/cli/Json.h"
 #include "device/HidapiTransport.h"
 #include "device/SimulatedDevice.h"
@@ -55,6 +56,8 @@ PointValues ReadSubjectFile(const std::string& path) {
         out[p] = values[static_cast<std::size_t>(p - 1)];
     return out;
 }
+
+constexpr const char* kInterruptedMessage = "interrupted: the run was stopped and the device set idle";
 
 std::string Fixed(const char* format, double v) {
     char buf[64];
@@ -167,7 +170,8 @@ int DeviceList(std::ostream& out) {
 }
 
 int DeviceCheck(const CliArgs& cli, std::ostream& out) {
-    auto session = OpenSession(cli, Settings{}, false);
+    // The simulated device answers as the working directory's settings say it was calibrated.
+    auto session = OpenSession(cli, StoredSettings(WorkDirOption(cli)), false);
     const StatusCheckOutcome outcome = RunStatusCheck(*session->link, *session->clock);
     session->WriteTrace();
     out << "Device Mdl: " << outcome.View.Model << "\n"
@@ -195,13 +199,17 @@ struct ConsoleMeasureOperator : MeasureObserver {
 } // namespace
 
 int RunDevice(const CommandArgs& args, std::ostream& out, std::ostream&) {
-    const CliArgs cli(args, {{"simulate", OptionKind::OptionalValue}, {"trace", OptionKind::Value}});
+    const CliArgs cli(args, {{"simulate", OptionKind::OptionalValue},
+                             {"trace", OptionKind::OutputFile},
+                             {"workdir", OptionKind::Value}});
     const auto& words = cli.Positional();
     if (words.size() != 1 || (words[0] != "list" && words[0] != "check"))
-        throw CliError("usage: oruk-cli device list | device check [--simulate[=stored]] [--trace FILE]");
+        throw CliError("usage: oruk-cli device list | device check [--simulate[=stored]] [--trace FILE] "
+                       "[--workdir DIR]");
     if (words[0] == "list") {
         if (cli.Has("simulate") || cli.Has("trace"))
-            throw CliError("device list takes no options");
+            throw CliError("device list takes no options but --workdir");
+        WorkDirOption(cli); // checked as every command checks it; listing needs no file of it
         return DeviceList(out);
     }
     return DeviceCheck(cli, out);
@@ -213,7 +221,7 @@ int RunMeasure(const CommandArgs& args, std::ostream& out, std::ostream& err) {
                              {"subject", OptionKind::Value},
                              {"sound", OptionKind::Value},
                              {"high", OptionKind::Flag},
-                             {"trace", OptionKind::Value},
+                             {"trace", OptionKind::OutputFile},
                              {"json", OptionKind::Flag},
                              {"workdir", OptionKind::Value}});
     NoPositional(cli);
@@ -246,8 +254,18 @@ int RunMeasure(const CommandArgs& args, std::ostream& out, std::ostream& err) {
     input.settings = settings;
     input.tables = tables;
     input.record.HighVoltage = cli.Has("high");
-    const MeasureRunResult result = run.Run(input);
+    int interrupted = 0;
+    MeasureRunResult result;
+    {
+        InterruptStop interrupt([&run] { run.Stop(); });
+        result = run.Run(input);
+        interrupted = interrupt.Signal();
+    }
     session->WriteTrace();
+    if (interrupted) {
+        err << kInterruptedMessage << "\n";
+        return 128 + interrupted;
+    }
     if (result.Outcome == RunOutcome::Offline)
         return kExitFailure;
     if (result.Outcome != RunOutcome::Finished) {
@@ -314,7 +332,7 @@ int RunCalibrate(const CommandArgs& args, std::ostream& out, std::ostream& err) 
     const CliArgs cli(args, {{"simulate", OptionKind::OptionalValue},
                              {"pad", OptionKind::Flag},
                              {"fast", OptionKind::Flag},
-                             {"trace", OptionKind::Value},
+                             {"trace", OptionKind::OutputFile},
                              {"json", OptionKind::Flag},
                              {"workdir", OptionKind::Value}});
     NoPositional(cli);
@@ -336,8 +354,19 @@ int RunCalibrate(const CommandArgs& args, std::ostream& out, std::ostream& err) 
     input.settings = settings;
     input.link = session->link->State();
     input.ProbeMode = !cli.Has("pad");
-    const CalibrationResult r = calibration.Run(input);
+    int interrupted = 0;
+    CalibrationResult r;
+    {
+        InterruptStop interrupt([&calibration] { calibration.Stop(); });
+        r = calibration.Run(input);
+        interrupted = interrupt.Signal();
+    }
     session->WriteTrace();
+    if (interrupted) {
+        // Whatever the run got to, nothing of an interrupted calibration is stored.
+        err << kInterruptedMessage << "\n";
+        return 128 + interrupted;
+    }
 
     // The real device's results go into the settings file; a simulation only into an explicit --workdir.
     bool written = false;

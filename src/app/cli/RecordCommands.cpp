@@ -186,11 +186,15 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         Subject s;
         s.CustNo = no;
         ApplyFields(args, s);
+        if (const auto tooLong = SubjectFieldTooLong(s)) // refused before any file is opened
+            throw CliError(FieldTooLongMessage(*tooLong));
         DatabaseConnections db = OpenDatabases(CommandWorkDir(args.Value("workdir")), err);
         Records records(*db.main);
         const auto r = records.AddSubject(s);
         if (r.outcome == SubjectChange::Duplicate)
             throw CliError(DuplicateSubjectMessage(r.duplicateName));
+        if (r.outcome == SubjectChange::TooLong)
+            throw CliError(FieldTooLongMessage(r.tooLong));
         out << "added " << no << "\n";
         return kExitOk;
     }
@@ -212,6 +216,8 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         const auto r = records.ChangeSubject(oldNo, *s);
         if (r.outcome == SubjectChange::Duplicate)
             throw CliError(DuplicateSubjectMessage(r.duplicateName));
+        if (r.outcome == SubjectChange::TooLong)
+            throw CliError(FieldTooLongMessage(r.tooLong));
         out << "changed " << s->CustNo << "\n";
         return kExitOk;
     }

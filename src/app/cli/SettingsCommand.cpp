@@ -105,12 +105,15 @@ int RunSettings(const CommandArgs& args, std::ostream& out, std::ostream&) {
     const std::filesystem::path workDir = ResolveWorkDir(workDirOption);
 
     Settings settings = LoadOrCreateSettings(workDir);
-    for (const Assignment& a : assignments)
-        SetSetting(settings, *a.field, a.value);
-    const std::filesystem::path file = workDir / kSettingsFileName;
-    WriteSettingsFile(file, settings);
-    // Show what the file now holds (numbers keep 15 significant digits there).
-    settings = ReadSettingsFile(file).value_or(settings);
+    // Showing reads only: an existing file is rewritten only when a --set changes it.
+    if (!assignments.empty()) {
+        for (const Assignment& a : assignments)
+            SetSetting(settings, *a.field, a.value);
+        const std::filesystem::path file = workDir / kSettingsFileName;
+        WriteSettingsFile(file, settings);
+        // Show what the file now holds (numbers keep 15 significant digits there).
+        settings = ReadSettingsFile(file).value_or(settings);
+    }
 
     out << (cli.Has("json") ? JsonObject(settings) : TextListing(settings));
     return kExitOk;

@@ -1,5 +1,6 @@
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
+#include "records/DbSession.h"
 
 #include <QGuiApplication>
 #include <cerrno>
@@ -78,6 +79,12 @@ int main(int argc, char** argv) {
         } catch (const oruk::cli::CliError& e) {
             std::cerr << "oruk-cli " << c.name << ": " << e.what() << "\n";
             return oruk::cli::kExitBadInput;
+        } catch (const oruk::DbError& e) {
+            // A sentence first; the database's own text only as the detail after it.
+            std::cerr << "oruk-cli " << c.name
+                      << ": the records database could not be read or written; the operation was not done\n"
+                      << "  detail: " << e.what() << "\n";
+            return oruk::cli::kExitFailure;
         } catch (const std::exception& e) {
             std::cerr << "oruk-cli " << c.name << ": " << e.what() << "\n";
             return oruk::cli::kExitFailure;

@@ -9,7 +9,9 @@
 #include <clocale>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -70,7 +72,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    oruk::gui::Workstation workstation(options);
-    workstation.MainWindow().showMaximized();
+    // A settings file that cannot be used (a FIFO, a directory, far too large) ends the start with
+    // its reason instead of an abort; the file is left as it is.
+    std::unique_ptr<oruk::gui::Workstation> workstation;
+    try {
+        workstation = std::make_unique<oruk::gui::Workstation>(options);
+    } catch (const std::runtime_error& e) {
+        oruk::gui::ShowMsg(nullptr, 6, QStringLiteral("程式無法啟動：") + QString::fromStdString(e.what()));
+        return 1;
+    }
+    workstation->MainWindow().showMaximized();
     return app.exec();
 }

@@ -583,7 +583,7 @@ void TMedec::ShowSubject() {
     NameText->setText(Q(s.Name));
     TelText->setText(Q(s.Tel));
     BirthText->setText(s.Birth > 0 ? Q(ShortDateText(s.Birth)) : QString());
-    AgeNowText->setText(Q(SubjectAgeText(s.Birth, OleNow())));
+    AgeNowText->setText(Q(AgeYearsText(s.Birth, OleNow())));
     SexButton->setText(Q(kSexCaptions[s.Male ? 1 : 0]));
     SexButton->setAccessibleName(SexButton->text());
 }
@@ -602,7 +602,7 @@ void TMedec::ShowMeasuredAt() {
     const bool shown = hasData_ && at != 0;
     DateText->setText(shown ? Q(ShortDateText(at)) : QString());
     TimeText->setText(shown ? Q(oruk::TimeText(at)) : QString());
-    MeasuringAgeText->setText(shown ? Q(SubjectAgeText(state_.subject.Birth, at)) : QString());
+    MeasuringAgeText->setText(shown ? Q(AgeYearsText(state_.subject.Birth, at)) : QString());
 }
 
 void TMedec::ApplyButtons(const MeasureButtons& b) {

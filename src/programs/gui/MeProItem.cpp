@@ -274,6 +274,9 @@ void TMeProItem::Save() {
         return;
     case ProgramChange::EmptyNumber:
         return;
+    case ProgramChange::TooLong:
+        ShowMsg(this, 5, QString::fromStdString(FieldTooLongMessage(r.tooLong)));
+        return;
     }
 }
 

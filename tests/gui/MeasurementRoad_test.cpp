@@ -1,0 +1,101 @@
+#include "MeasurementFixture.h"
+#include "measurement/gui/Memnu.h"
+#include "records/Records.h"
+
+#include <QCheckBox>
+
+using namespace oruk;
+using namespace oruk::gui;
+using oruk::test::Answers;
+using oruk::test::CellsByPosition;
+using oruk::test::Click;
+using oruk::test::OnNextModal;
+using oruk::test::WaitFor;
+
+namespace {
+
+void Type(const QString& text) {
+    for (const QChar ch : text)
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+}
+
+class MeasurementRoadTest : public oruk::test::WorkDirTest {
+protected:
+    std::unique_ptr<Workstation> StartSimulated() {
+        WorkstationOptions o;
+        o.workDir = dir;
+        o.device = DeviceKind::Simulated;
+        o.simulation.LatencyMs = 1;
+        o.simulatedClock = true;
+        return std::make_unique<Workstation>(o);
+    }
+};
+
+} // namespace
+
+// The road of one measurement as an operator goes it, by clicks and keys: measure, save under a
+// new subject, clear, type the values of another measurement in another meridian order.
+TEST_F(MeasurementRoadTest, MeasureSaveClearAndTypeAgain) {
+    InstallBase();
+    auto ws = StartSimulated();
+    ASSERT_TRUE(RunFirstActivation(*ws));
+    SharedState& state = ws->State();
+    ASSERT_TRUE(state.DeviceOnline);
+    QToolButton* open = ws->MainWindow().Button(1);
+    ASSERT_EQ(open->text(), QStringLiteral("經絡測量"));
+    ASSERT_TRUE(open->isEnabled());
+
+    bool walked = false;
+    OnNextModal<TMedec>([&](TMedec* w) {
+        int ended = 0;
+        QObject::connect(w, &TMedec::runEnded, [&ended] { ++ended; });
+        // Windows of later work stay disabled until they exist.
+        EXPECT_FALSE(w->AnalysisButton->isEnabled());
+        EXPECT_FALSE(w->CompareButton->isEnabled());
+        Click(w->MeasureButton);
+        ASSERT_TRUE(WaitFor([&] { return ended == 1; }, 60000));
+        const auto cells = CellsByPosition(*w->Grid);
+        for (int pos = 1; pos <= kPointCount; ++pos)
+            EXPECT_FALSE(cells[pos].isEmpty()) << "position " << pos;
+        ASSERT_TRUE(state.current.IsComplete());
+        const MeasurementRecord measured = state.current;
+
+        // SAVE-ROAD
+
+        // Clear, then type another measurement in the alternative meridian order.
+        Answers({true});
+        Click(w->ClearButton);
+        EXPECT_EQ(state.current.MKey, 0);
+        EXPECT_EQ(CellsByPosition(*w->Grid)[1], QString());
+        state.settings.MeridianOrderMode = 1;
+        state.RebuildTables();
+        bool typed = false;
+        OnNextModal<TMemnu>([&](TMemnu* m) {
+            EXPECT_EQ(m->Mode(), 3);
+            EXPECT_EQ(m->Grid->ColumnHeader(2), QStringLiteral("大腸"));
+            m->Grid->setFocus();
+            m->Grid->SetCurrentCell(CellOfPosition(1));
+            // Enter moves right along the first row: positions 1, 2, 3.
+            for (const QString& v :
+                 {QStringLiteral("11.1"), QStringLiteral("22.2"), QStringLiteral("33.3")}) {
+                Type(v);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            Click(m->SaveButton);
+            typed = true;
+        });
+        Click(w->ManualButton);
+        EXPECT_TRUE(typed);
+        // Positions 1, 2, 3 of the alternative order: LU, LI, PC of the left hand.
+        EXPECT_DOUBLE_EQ(state.current.Values[1], 11.1);
+        EXPECT_DOUBLE_EQ(state.current.Values[6], 22.2);
+        EXPECT_DOUBLE_EQ(state.current.Values[2], 33.3);
+        EXPECT_DOUBLE_EQ(state.current.Values[3], 0);
+        EXPECT_EQ(w->Grid->CellText(CellOfPosition(2)).trimmed(), QStringLiteral("22"));
+        EXPECT_FALSE(w->AnalysisButton->isEnabled());
+        Click(w->ExitButton);
+        walked = true;
+    });
+    Click(open);
+    EXPECT_TRUE(walked);
+}

@@ -1,0 +1,180 @@
+#include "MeasurementFixture.h"
+#include "measurement/gui/Memnu.h"
+#include "records/Records.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+
+using namespace oruk;
+using namespace oruk::gui;
+using oruk::test::Answers;
+using oruk::test::Click;
+using oruk::test::WaitFor;
+
+namespace {
+
+// Types into the cell of a display position and leaves it with Enter.
+void TypeAt(TMemnu& w, int position, const QString& text) {
+    w.Grid->setFocus();
+    w.Grid->SetCurrentCell(CellOfPosition(position));
+    for (const QChar ch : text)
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+class MemnuTest : public oruk::test::WorkDirTest {
+protected:
+    void SetUp() override {
+        WorkDirTest::SetUp();
+        state.WorkDir = dir;
+    }
+    std::unique_ptr<TMemnu> Open(int mode, Records* records = nullptr, ManualEntrySource source = {}) {
+        state.ManualEntryMode = mode;
+        auto w = std::make_unique<TMemnu>(state, records, source);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return w;
+    }
+    SharedState state;
+};
+
+TEST_F(MemnuTest, TypedCellsAreNormalisedAndTextThatIsNoNumberIsRefused) {
+    auto w = Open(2);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("經絡能量數據輸入"));
+    EXPECT_EQ(w->TitleText->text(), QStringLiteral("經絡能量新增輸入值"));
+    EXPECT_FALSE(w->ClearButton->isEnabled());
+    EXPECT_TRUE(w->DateTick->isChecked());
+    EXPECT_EQ(w->Grid->CurrentCell(), (GridCell{1, 1}));
+
+    const struct {
+        QString typed, shown;
+    } cases[] = {
+        {QStringLiteral("0.09"), QString()},
+        {QStringLiteral("0.1"), QStringLiteral("  0.1")},
+        {QStringLiteral("250"), QStringLiteral("200.0")},
+        {QStringLiteral("abc42"), QStringLiteral(" 42.0")}, // letters are not taken at all
+    };
+    for (const auto& c : cases) {
+        TypeAt(*w, 5, c.typed);
+        EXPECT_EQ(w->Grid->CellText(CellOfPosition(5)), c.shown) << c.typed.toStdString();
+    }
+    EXPECT_TRUE(w->ClearButton->isEnabled());
+    for (const QString& bad : {QStringLiteral("-"), QStringLiteral("1.2.3"), QStringLiteral(".")}) {
+        TypeAt(*w, 5, bad);
+        EXPECT_EQ(w->Grid->CellText(CellOfPosition(5)), QStringLiteral(" 42.0")) << bad.toStdString();
+        EXPECT_TRUE(w->StatusBar1->text().contains(QStringLiteral("不是數值"))) << bad.toStdString();
+    }
+    // Enter on a filled cell moves right; from the first row's end to the second row.
+    TypeAt(*w, 6, QStringLiteral("7"));
+    EXPECT_EQ(w->Grid->CurrentCell(), (GridCell{7, 1}));
+    w->Grid->SetCurrentCell(GridCell{12, 1});
+    TypeAt(*w, PositionOfCell({12, 1}), QStringLiteral("9"));
+    EXPECT_EQ(w->Grid->CurrentCell(), (GridCell{1, 2}));
+}
+
+TEST_F(MemnuTest, ModeThreeWithAnotherOrderStoresByPointIndexAndCancelWritesNothing) {
+    state.settings.MeridianOrderMode = 1;
+    state.RebuildTables();
+    state.current.Values.fill(0);
+    state.current.Values[1] = 61.5;
+    state.current.MeDate = 46000.25;
+    state.current.Memo = {"舊"};
+    {
+        auto w = Open(3);
+        EXPECT_EQ(w->Grid->CellText(CellOfPosition(1)), QStringLiteral("61.5"));
+        TypeAt(*w, 2, QStringLiteral("33.3"));
+        Click(w->CancelButton);
+    }
+    EXPECT_DOUBLE_EQ(state.current.Values[6], 0);
+
+    auto w = Open(3);
+    EXPECT_EQ(w->Memo->toPlainText(), QStringLiteral("舊"));
+    TypeAt(*w, 2, QStringLiteral("33.3"));  // the left large intestine point in this order
+    TypeAt(*w, 20, QStringLiteral("44.4")); // the right liver point
+    w->Memo->setPlainText(QStringLiteral("一\n二"));
+    w->DateTick->setChecked(false);
+    Click(w->SaveButton);
+    EXPECT_TRUE(w->Saved());
+    EXPECT_DOUBLE_EQ(state.current.Values[6], 33.3);
+    EXPECT_DOUBLE_EQ(state.current.Values[state.tables.PointIndexByPos[20]], 44.4);
+    EXPECT_DOUBLE_EQ(state.current.Values[1], 61.5);
+    EXPECT_DOUBLE_EQ(state.current.MeDate, 0); // the box was not ticked
+    EXPECT_EQ(state.current.Memo, (std::vector<std::string>{"一", "二"}));
+}
+
+TEST_F(MemnuTest, EnterInThePickerAndClearKeepTheWindowOpen) {
+    state.current.Values.fill(20);
+    auto w = Open(3);
+    w->DatePicker->setFocus();
+    QTest::keyClick(w->DatePicker, Qt::Key_Return);
+    QTest::keyClick(w->TimePicker, Qt::Key_Enter);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->Saved());
+
+    w->SetHighVoltage(true);
+    w->Memo->setPlainText(QStringLiteral("keep"));
+    auto no = Answers({false});
+    Click(w->ClearButton);
+    EXPECT_EQ(no->value(0), QStringLiteral("確定要清除視窗表格中的經絡能量數據嗎?"));
+    EXPECT_EQ(w->Grid->CellText(CellOfPosition(3)), QStringLiteral("20.0"));
+    Answers({true});
+    Click(w->ClearButton);
+    EXPECT_EQ(w->Grid->CellText(CellOfPosition(3)), QString());
+    EXPECT_FALSE(w->ClearButton->isEnabled());
+    EXPECT_EQ(w->VoltageButton->text(), QStringLiteral("標準電位"));
+    EXPECT_EQ(w->Memo->toPlainText(), QStringLiteral("keep"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_DOUBLE_EQ(state.current.Values[3], 20); // nothing written before a save
+}
+
+TEST_F(MemnuTest, ModesOneAndTwoWriteTheDatabase) {
+    CreateTemplateFile(dir / "main.db");
+    DbSession db(dir / "main.db", DbMode::ReadWrite);
+    Records records(db);
+    Subject s;
+    s.CustNo = "M1";
+    s.Name = "李";
+    ASSERT_EQ(records.AddSubject(s).outcome, SubjectChange::Done);
+    MeasurementRecord r;
+    r.MeDate = 3000; // before 1910: the pickers show now, unticked
+    r.Values.fill(10);
+    r.Std.fill(88);
+    const int mkey = *records.SaveMeasurement("M1", r);
+
+    {
+        auto w = Open(1, &records, {mkey, "M1"});
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("經絡能量數據修改"));
+        EXPECT_FALSE(w->DateTick->isChecked());
+        EXPECT_FALSE(w->DatePicker->isEnabled());
+        TypeAt(*w, 1, QStringLiteral("99"));
+        Click(w->SaveButton);
+        EXPECT_TRUE(w->Saved());
+    }
+    const auto changed = records.FindMeasurement(mkey);
+    EXPECT_DOUBLE_EQ(changed->Values[1], 99);
+    EXPECT_DOUBLE_EQ(changed->MeDate, 0);
+    EXPECT_EQ(changed->Std.substr(0, 5), " 88.0"); // a change keeps the stored scores
+
+    {
+        auto w = Open(2, &records, {0, "M1"});
+        TypeAt(*w, 1, QStringLiteral("12.5"));
+        Click(w->SaveButton);
+        EXPECT_TRUE(w->Saved());
+    }
+    EXPECT_EQ(records.MeasurementCount("M1"), 2);
+
+    // A subject that is gone: the message in words, the window stays, nothing written.
+    auto w = Open(2, &records, {0, "gone"});
+    TypeAt(*w, 1, QStringLiteral("12.5"));
+    auto told = Answers({true});
+    Click(w->SaveButton);
+    EXPECT_FALSE(w->Saved());
+    EXPECT_TRUE(told->value(0).contains(QStringLiteral("沒有儲存")));
+    EXPECT_EQ(records.MeasurementCount("gone"), 0);
+}
+
+} // namespace

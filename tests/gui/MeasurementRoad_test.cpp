@@ -1,8 +1,11 @@
 #include "MeasurementFixture.h"
+#include "charts/ChartMath.h"
 #include "measurement/gui/Memnu.h"
 #include "records/Records.h"
+#include "records/gui/MeCompare.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
 using namespace oruk;
 using namespace oruk::gui;
@@ -13,6 +16,13 @@ using oruk::test::OnNextModal;
 using oruk::test::WaitFor;
 
 namespace {
+
+double MeanOf(const PointValues& v) {
+    double sum = 0;
+    for (int i = 1; i <= kPointCount; ++i)
+        sum += v[i];
+    return sum / kPointCount;
+}
 
 void Type(const QString& text) {
     for (const QChar ch : text)
@@ -49,7 +59,7 @@ TEST_F(MeasurementRoadTest, MeasureSaveClearAndTypeAgain) {
     OnNextModal<TMedec>([&](TMedec* w) {
         int ended = 0;
         QObject::connect(w, &TMedec::runEnded, [&ended] { ++ended; });
-        // Windows of later work stay disabled until they exist.
+        // Windows of later work stay disabled until they exist; the comparison until 24 values.
         EXPECT_FALSE(w->AnalysisButton->isEnabled());
         EXPECT_FALSE(w->CompareButton->isEnabled());
         Click(w->MeasureButton);
@@ -59,6 +69,18 @@ TEST_F(MeasurementRoadTest, MeasureSaveClearAndTypeAgain) {
             EXPECT_FALSE(cells[pos].isEmpty()) << "position " << pos;
         ASSERT_TRUE(state.current.IsComplete());
         const MeasurementRecord measured = state.current;
+
+        // The comparison window opens on the measurement just taken and gives the window back.
+        ASSERT_TRUE(w->CompareButton->isEnabled());
+        bool compared = false;
+        OnNextModal<TMeCompare>([&](TMeCompare* c) {
+            compared = true;
+            EXPECT_EQ(c->Value[0][2]->text().toStdString(), Format("%3.1f", MeanOf(measured.Values)));
+            EXPECT_FALSE(c->Input().comparison);
+            Click(c->LeaveButton);
+        });
+        Click(w->CompareButton);
+        EXPECT_TRUE(compared);
 
         // SAVE-ROAD
 

@@ -2,6 +2,7 @@
 
 #include "GuiFixture.h"
 #include "app/SharedState.h"
+#include "records/NumberKey.h"
 #include "records/Records.h"
 
 #include <QHeaderView>
@@ -19,6 +20,7 @@ protected:
         WorkDirTest::SetUp();
         db = std::make_unique<DbSession>(dir / dbfiles::Main, DbMode::Create);
         CreateMainTables(*db);
+        EnsureNumberKeys(*db); // the look-up keys every opened main database has
         records = std::make_unique<Records>(*db);
         state.WorkDir = dir;
     }

@@ -197,6 +197,11 @@ std::string SimulatedDevice::Answer(const std::string& command) {
             return "Z0000";
         if (probeFault_)
             return "Z0001";
+        if (!samples_.empty()) {
+            const int count = samples_.front();
+            samples_.pop_front();
+            return "D0" + Hex3(count);
+        }
         return "D0" + Hex3(ProbeCountLocked());
     case 'R': {
         const int reg = Hex(arg.substr(0, 2));
@@ -306,6 +311,11 @@ void SimulatedDevice::PlugIn() {
 void SimulatedDevice::SetProbeFault(bool fault) {
     std::lock_guard lock(mutex_);
     probeFault_ = fault;
+}
+
+void SimulatedDevice::QueueSamples(const std::vector<int>& counts) {
+    std::lock_guard lock(mutex_);
+    samples_.insert(samples_.end(), counts.begin(), counts.end());
 }
 
 void SimulatedDevice::SetLatency(int ms) {

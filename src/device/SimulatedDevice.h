@@ -79,6 +79,8 @@ public:
     void Unplug();                  // pulled out now (reports the change)
     void PlugIn();                  // plugged in again (reports the change)
     void SetProbeFault(bool fault); // "D0000" answered "Z0001"
+    // Exact probe counts for the next "D0000" commands, in order; then the probe answers again.
+    void QueueSamples(const std::vector<int>& counts);
     void SetLatency(int ms);
     void SetHardwareVersion(const std::string& text);
 
@@ -126,6 +128,7 @@ private:
     bool open_ = false;
     bool probeFault_ = false;
     std::deque<PendingFault> faults_;
+    std::deque<int> samples_;
     std::vector<ReceivedCommand> log_;
     int writeCount_ = 0;
     std::vector<std::uint8_t> lastReport_;

@@ -66,7 +66,7 @@ QString ProgramSetList() {
 }
 
 QVariantList ProgramValues(const Program& p) {
-    QVariant pict(QMetaType(QMetaType::QByteArray));
+    QVariant pict{QMetaType(QMetaType::QByteArray)};
     if (!p.ProPict.empty())
         pict = QByteArray(p.ProPict.data(), static_cast<qsizetype>(p.ProPict.size()));
     QVariantList v{ToQ(p.ProName), ToQ(p.ProData), pict, p.ProScal ? 1 : 0, ToQ(p.ProFN)};
@@ -381,7 +381,7 @@ std::optional<int> ProgramLibrary::SaveConditionEdit(const Program& p, const Con
     const QVariant no = db_.Scalar("SELECT ProNo FROM MEPRO WHERE MKEY = ?", {p.MKey});
     if (!no.isValid())
         return std::nullopt;
-    QVariant pict(QMetaType(QMetaType::QByteArray));
+    QVariant pict{QMetaType(QMetaType::QByteArray)};
     if (!p.ProPict.empty())
         pict = QByteArray(p.ProPict.data(), static_cast<qsizetype>(p.ProPict.size()));
     db_.Exec("UPDATE MEPRO SET ProData = ?, ProPict = ?, ProScal = ? WHERE MKEY = ?",

@@ -98,7 +98,7 @@ void BuildTextDatabase(const fs::path& textsJson, const fs::path& pictureDir, co
             const int mkey = row.value("MKEY").toInt(0);
             if (mkey <= 0)
                 throw std::runtime_error(textsJson.string() + ": a row without a positive MKEY");
-            QVariant picture(QMetaType(QMetaType::QByteArray));
+            QVariant picture{QMetaType(QMetaType::QByteArray)}; // a NULL blob when there is no picture
             const QString pictureName = row.value("DtGpM").toString();
             if (!pictureName.isEmpty()) {
                 QFile f(QString::fromStdString((pictureDir / pictureName.toStdString()).string()));

@@ -330,3 +330,64 @@ TEST_F(LinkTest, SoundsSendTheirCommandsInOrder) {
 
 } // namespace
 } // namespace oruk
+
+namespace oruk {
+namespace {
+
+// A device whose reply comes a set time after each write, as a real one's does on its reader
+// thread.
+class LateDevice final : public DeviceTransport {
+public:
+    LateDevice(SimClock& clock, int delayMs) : clock_(clock), delayMs_(delayMs) {}
+    void SetInputHandler(InputHandler handler) override { input_ = std::move(handler); }
+    void SetChangeHandler(ChangeHandler) override {}
+    bool Open(std::uint16_t, std::uint16_t) override { return open_ = true; }
+    bool IsOpen() const override { return open_; }
+    bool IsPluggedIn() override { return true; }
+    void Close() override { open_ = false; }
+    int OutputReportLength() override { return 9; }
+    bool Write(const std::vector<std::uint8_t>&) override {
+        ++writes;
+        clock_.At(clock_.NowMs() + delayMs_, [this] {
+            const std::string reply = "D0123";
+            if (input_)
+                input_(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size());
+        });
+        return true;
+    }
+    void Flush() override {}
+    std::string StringDescriptor(int) override { return "ORUK6-20040312-A01"; }
+    int writes = 0;
+
+private:
+    SimClock& clock_;
+    int delayMs_;
+    InputHandler input_;
+    bool open_ = false;
+};
+
+TEST(LinkTiming, AReplyCountsWhenItComesWithin100MsOfTheWrite) {
+    struct {
+        int delayMs;
+        int writes;
+        std::int64_t took; // the simulated wait runs to its deadline, then looks for the reply
+        bool answered;
+    } cases[] = {{99, 1, 100, true}, {100, 1, 100, true}, {101, 2, 200, true}, {400, 3, 300, false}};
+    for (const auto& c : cases) {
+        SimClock clock;
+        LateDevice device(clock, c.delayMs);
+        DeviceLink link(device, clock);
+        link.DeviceChanged(true);
+        clock.Advance(1000); // the replies to the attach's register reads are in
+        device.writes = 0;
+        const std::int64_t t0 = clock.NowMs();
+        const bool answered = link.SendCommand("D0000");
+        EXPECT_EQ(device.writes, c.writes) << c.delayMs;
+        EXPECT_EQ(clock.NowMs() - t0, c.took) << c.delayMs;
+        EXPECT_EQ(answered, c.answered) << c.delayMs;
+        EXPECT_EQ(link.ReplyText(), c.answered ? "D0123" : "") << c.delayMs;
+    }
+}
+
+} // namespace
+} // namespace oruk

@@ -1,6 +1,7 @@
 #include "device/SimulatedDevice.h"
 #include "device/StatusCheck.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace oruk {
@@ -70,7 +71,7 @@ TEST(StatusCheck, NoDeviceSendsNothingAndOffersTheExit) {
     EXPECT_EQ(out.View.Model, "None!");
     EXPECT_EQ(out.View.Serial, "None!");
     EXPECT_EQ(out.View.HardwareVersion, "None!");
-    EXPECT_EQ(out.View.StatusText, kNoDeviceMessage);
+    EXPECT_EQ(out.View.StatusText, "O.R.U.K.並未啟動！請檢查電源是否開啟，USB連線是否正常。");
     EXPECT_TRUE(out.View.ExitButtonVisible);
 }
 
@@ -89,8 +90,54 @@ TEST(StatusCheck, EmptyHardwareVersionIsAUsbFault) {
     EXPECT_EQ(out.View.Lamp, StatusLampColour::Yellow);
     EXPECT_EQ(out.View.Model, "Kv-50");
     EXPECT_EQ(out.View.HardwareVersion, "USB Status Error!");
-    EXPECT_EQ(out.View.StatusText, kUsbFaultMessage);
+    EXPECT_EQ(out.View.StatusText, "USB介面異常！請檢查O.R.U.K.的USB連線");
     EXPECT_TRUE(out.View.ExitButtonVisible);
+}
+
+} // namespace
+} // namespace oruk
+
+namespace oruk {
+namespace {
+
+TEST(StatusCheck, LampValueAndOutputMomentsByFifteenMillisecondSteps) {
+    SimClock clock;
+    SimulatedDeviceConfig config;
+    config.LatencyMs = 1;
+    SimulatedDevice sim(clock, config);
+    DeviceLink link(sim, clock);
+    link.DeviceChanged(true);
+    sim.ClearLog();
+    ViewLog log;
+    const std::int64_t t0 = clock.NowMs();
+    RunStatusCheck(link, clock, &log);
+
+    // p = elapsed ms div 15; lamp k + 1 lights when 15 p passes 200 k, the values after 400.
+    struct {
+        int p;
+        int lamps;
+        bool values;
+    } moments[] = {{13, 1, false}, {14, 2, false}, {26, 2, false}, {27, 3, true}, {40, 3, true},
+                   {41, 4, true},  {53, 4, true},  {54, 5, true},  {66, 5, true}, {67, 6, true},
+                   {80, 6, true},  {81, 7, true},  {99, 7, true}};
+    for (const auto& m : moments) {
+        const auto v = std::find_if(log.views.begin(), log.views.end(),
+                                    [&](const StatusCheckView& view) { return view.Progress == m.p; });
+        ASSERT_NE(v, log.views.end()) << m.p;
+        EXPECT_EQ(v->StepLampsOn, m.lamps) << m.p;
+        EXPECT_EQ(v->ValuesShown, m.values) << m.p;
+        EXPECT_EQ(v->StatusText, "Environment Setup. Please Wait....") << m.p;
+    }
+    // Each output group goes out in the first 15 ms step of its slot: 0, at or after 500, at or
+    // after 1000; the closing command once more than 1500 ms have passed.
+    const auto sent = sim.Log();
+    ASSERT_EQ(sent.size(), 7u);
+    auto step = [&](std::size_t i) { return (sent[i].Ms - t0) / 15 * 15; };
+    EXPECT_EQ(step(0), 0);
+    EXPECT_EQ(step(3), 510);
+    EXPECT_EQ(step(5), 1005);
+    EXPECT_GT(sent[6].Ms - t0, 1500);
+    EXPECT_LE(sent[6].Ms - t0, 1515);
 }
 
 } // namespace

@@ -238,7 +238,7 @@ TEST(CalibrationStored, WeakSignalInAPhaseIsAnErrorThatRestoresTheGains) {
     const auto r = b.cal.Run(b.input);
     EXPECT_EQ(r.Errors, 1);
     ASSERT_EQ(b.op.errors.size(), 1u);
-    EXPECT_EQ(b.op.errors[0], kCalibErrorMessage);
+    EXPECT_EQ(b.op.errors[0], "自動校準系統發現錯誤的校準方式！\r\n請重新校準一次");
     EXPECT_EQ(r.Attempts, 2);
     EXPECT_TRUE(r.Passed);
     const auto c = b.sim.Commands();

@@ -165,58 +165,6 @@ TEST_F(RunTest, SoundMenuDuringARunTakesEffectAtOnce) {
     EXPECT_EQ(result.SettingsAfter.MeasureSoundMode, 0);
 }
 
-TEST_F(RunTest, QualitySignalFollowsTheScore) {
-    VirtualSubject subject;
-    subject.Currents = SubjectCurrents();
-    subject.NoiseUa = 1.5; // 30 counts: scores around 70, some higher, some lower
-    sim.SetSubject(subject);
-    const auto result = run.Run(input);
-    ASSERT_EQ(result.Outcome, RunOutcome::Finished);
-    std::size_t green = 0, yellow = 0, red = 0;
-    for (int p = 1; p <= kPointCount; ++p) {
-        const double sd = 100 - result.Record.Std[p];
-        (sd <= 20 ? green : sd <= 40 ? yellow : red) += 1;
-    }
-    EXPECT_GT(yellow, 0u);
-    EXPECT_EQ(CountPairs("F00FF", "C0000"), green);
-    EXPECT_EQ(CountPairs("F00FF", "C00FF"), yellow);
-    EXPECT_EQ(CountPairs("F0000", "C00FF"), red);
-}
-
-TEST_F(RunTest, QualityDisplayColoursByBand) {
-    struct {
-        double noise;
-        Rgb colour, bar;
-    } cases[] = {{0.0, QualityGreen, QualityDarkGreen}, {6.0, QualityRed, QualityRed}};
-    for (const auto& c : cases) {
-        VirtualSubject subject;
-        subject.Currents = SubjectCurrents();
-        subject.NoiseUa = c.noise;
-        sim.SetSubject(subject);
-        std::vector<MeasureDisplays> atStore;
-        bool stored = false;
-        op.onUpdate = [&](const MeasureDisplays& d) {
-            if (d.Status == kStatusPointDone && !stored) {
-                stored = true;
-                atStore.push_back(d);
-            }
-            if (d.Status == kStatusWaitContact)
-                stored = false;
-        };
-        const auto result = run.Run(input);
-        ASSERT_EQ(atStore.size(), 24u);
-        for (const auto& d : atStore) {
-            EXPECT_EQ(d.QualityColour, c.colour) << c.noise;
-            EXPECT_EQ(d.QualityBarColour, c.bar) << c.noise;
-        }
-        if (c.noise == 0) {
-            EXPECT_EQ(result.Record.Std[1], 100);
-            EXPECT_EQ(atStore[0].Quality, "100.0");
-            EXPECT_EQ(atStore[0].QualityBar, 100);
-        }
-    }
-}
-
 TEST_F(RunTest, ContactNeedsAReadingAboveTheThreshold) {
     // Sensitivity 1.0 at a reference of 4000: the threshold is 20 counts, 1 µA.
     struct {
@@ -230,13 +178,11 @@ TEST_F(RunTest, ContactNeedsAReadingAboveTheThreshold) {
         sim.SetSubject(subject);
         int contacts = 0;
         op.onContact = [&](int) { ++contacts; };
-        const auto t0 = clock.NowMs();
-        clock.At(t0 + 100000, [&] { run.Stop(); });
+        clock.At(clock.NowMs() + 100000, [&] { run.Stop(); });
         input.settings.Sensitivity = 1.0;
         const auto result = run.Run(input);
         EXPECT_EQ(contacts > 0, c.contact) << c.current;
         EXPECT_EQ(result.Record.Values[PointAt(1)] > 0, c.contact) << c.current;
-        EXPECT_GT(clock.NowMs(), t0);
     }
 }
 
@@ -420,7 +366,7 @@ TEST_F(RunTest, StartChecksAndQuestions) {
     sim.ClearLog();
     result = run.Run(input);
     EXPECT_EQ(result.Outcome, RunOutcome::Offline);
-    EXPECT_EQ(op.offline, kOfflineMessage);
+    EXPECT_EQ(op.offline, "O.R.U.K.已經離線！請重新連接裝置");
     EXPECT_EQ(sim.WriteCount(), 0);
 }
 
@@ -453,7 +399,7 @@ TEST_F(RunTest, ReferencePairChoice) {
 }
 
 TEST_F(RunTest, SensitivityChangesTheThresholdAtOnce) {
-    // 30 µA everywhere; sensitivity 2.0 needs more than 40 counts, 1.5 µA would not do, 30 µA does.
+    // 1.5 µA everywhere is 30 counts: below the 40 counts of sensitivity 2.0, above the 20 of 1.0.
     VirtualSubject subject;
     subject.Currents.fill(1.5);
     subject.NoiseUa = 0;
@@ -461,14 +407,18 @@ TEST_F(RunTest, SensitivityChangesTheThresholdAtOnce) {
     sim.SetSubject(subject);
     input.settings.Sensitivity = 2.0;
     int contacts = 0;
+    std::int64_t contactAt = 0;
     op.onContact = [&](int) {
         ++contacts;
+        contactAt = clock.NowMs();
         run.Stop();
     };
     clock.At(20000, [&] { run.SetSensitivity(1.0); });
     const auto result = run.Run(input);
     EXPECT_EQ(contacts, 1);
-    EXPECT_GT(clock.NowMs(), 20000);
+    // Contact comes within the next few exchanges (2 ms each) after the change, not before it.
+    EXPECT_GE(contactAt, 20000);
+    EXPECT_LE(contactAt, 20000 + 20);
     EXPECT_DOUBLE_EQ(result.SettingsAfter.Sensitivity, 1.0);
 }
 

@@ -131,6 +131,48 @@ TEST(ComparisonReport, OnePageWithBothBlocksOrOnlyTheSource) {
     }
 }
 
+// The printed page at 600 dpi: LineHeight is 1 mm (24 dots) plus 100 dots of "X"; with both blocks
+// the chart origin lands at y0 = 2409, panel 1 spans 2456..4015 and panel 2 4535..6189.
+TEST(ComparisonReport, KeyPaperCoordinates) {
+    RecordingPrintDevice dev(600);
+    ASSERT_TRUE(PrintComparisonReport(dev, Input(true)));
+    const RecordingCanvas& rec = dev.Recording();
+    const struct {
+        Kind kind;
+        std::vector<int> v;
+        std::string text; // for a text
+        const char* what;
+    } cases[] = {
+        {Kind::Line, {71, 897, 4753, 897}, "", "rule under the printing time, 3 mm to 8 in - 2 mm"},
+        {Kind::Text, {236, 1021}, "1. 原始資料", "source heading at 10 mm"},
+        {Kind::Text, {4251, 1216}, "標準電位", "potential right after its caption at 160 mm"},
+        {Kind::Text, {236, 1606}, "2. 比對資料", "comparison heading 6 mm + a line below the date"},
+        {Kind::Line, {709, 2456, 709, 4015}, "", "panel 1 axis at 30 mm, y0 + 2 mm to y0 + 68 mm"},
+        {Kind::Line, {709, 4535, 709, 6189}, "", "panel 2 axis, y0 + 90 mm to y0 + 160 mm"},
+        {Kind::Text, {2245, 2291}, "1. 原始資料", "panel 1 title centred, 7 mm above the panel"},
+        {Kind::Text, {2245, 4370}, "2. 比對資料", "panel 2 title"},
+        {Kind::Line, {709, 3236, 4252, 3236}, "", "panel 1 average line over the 150 mm plot"},
+        {Kind::Text, {473, 3177}, "40.5", "average label 10 mm left of the plot, 2.5 mm above its line"},
+        {Kind::Line, {709, 2534, 753, 2534}, "", "first tick, 150 mm div 80 long"},
+        {Kind::Line, {1004, 4015, 1004, 2560}, "", "first column separator up to top + h/15"},
+        {Kind::Line, {709, 4298, 4252, 4298}, "", "silver separator 12 mm below panel 1"},
+        {Kind::Text, {773, 3850}, "肺經", "first name centred, 7 mm above the panel bottom"},
+        {Kind::Text, {1563, 4062}, "Hand  手", "limb label centred on column 4, 2 mm below the panel"},
+    };
+    for (const auto& c : cases) {
+        bool found = false;
+        for (const Op& op : rec.Ops())
+            found |= op.kind == c.kind && op.v == c.v && (c.text.empty() || op.text == c.text);
+        EXPECT_TRUE(found) << c.what;
+    }
+    // the first bar of panel 1 stands on the average line, one 24th of the plot wide
+    const auto bars = Bars(rec);
+    ASSERT_EQ(bars.size(), 48u);
+    EXPECT_EQ(bars[0].v[0], 709);
+    EXPECT_EQ(bars[0].v[1], 3236);
+    EXPECT_EQ(bars[0].v[2], 857);
+}
+
 TEST(ComparisonReport, PdfAndPng) {
     QTemporaryDir tmp;
     const char* keep = std::getenv("ORUK_CHART_OUTPUT");

@@ -1,6 +1,8 @@
 #include "MeasurementFixture.h"
+#include "charts/ChartMath.h"
 #include "measurement/gui/Memnu.h"
 #include "records/Records.h"
+#include "records/gui/MeCompare.h"
 #include "records/gui/MeSave.h"
 #include "records/gui/SubjectEditor.h"
 
@@ -18,6 +20,13 @@ using oruk::test::OnNextModal;
 using oruk::test::WaitFor;
 
 namespace {
+
+double MeanOf(const PointValues& v) {
+    double sum = 0;
+    for (int i = 1; i <= kPointCount; ++i)
+        sum += v[i];
+    return sum / kPointCount;
+}
 
 void Type(const QString& text) {
     for (const QChar ch : text)
@@ -54,7 +63,7 @@ TEST_F(MeasurementRoadTest, MeasureSaveClearAndTypeAgain) {
     OnNextModal<TMedec>([&](TMedec* w) {
         int ended = 0;
         QObject::connect(w, &TMedec::runEnded, [&ended] { ++ended; });
-        // Windows of later work stay disabled until they exist.
+        // Windows of later work stay disabled until they exist; the comparison until 24 values.
         EXPECT_FALSE(w->AnalysisButton->isEnabled());
         EXPECT_FALSE(w->CompareButton->isEnabled());
         Click(w->MeasureButton);
@@ -64,6 +73,18 @@ TEST_F(MeasurementRoadTest, MeasureSaveClearAndTypeAgain) {
             EXPECT_FALSE(cells[pos].isEmpty()) << "position " << pos;
         ASSERT_TRUE(state.current.IsComplete());
         const MeasurementRecord measured = state.current;
+
+        // The comparison window opens on the measurement just taken and gives the window back.
+        ASSERT_TRUE(w->CompareButton->isEnabled());
+        bool compared = false;
+        OnNextModal<TMeCompare>([&](TMeCompare* c) {
+            compared = true;
+            EXPECT_EQ(c->Value[0][2]->text().toStdString(), Format("%3.1f", MeanOf(measured.Values)));
+            EXPECT_FALSE(c->Input().comparison);
+            Click(c->LeaveButton);
+        });
+        Click(w->CompareButton);
+        EXPECT_TRUE(compared);
 
         // Save under a new subject: the list has no current subject, so add one and say yes.
         auto asked = std::make_shared<QStringList>();

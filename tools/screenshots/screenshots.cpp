@@ -36,6 +36,7 @@ using namespace oruk::shots;
 
 namespace oruk::shots {
 void CalibrationShots(ShotContext& ctx);
+void CompareShots(ShotContext& ctx);
 void ProgramShots(ShotContext& ctx);
 void MeasurementShots(ShotContext& ctx);
 void AnalysisShots(ShotContext& ctx);
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
         AnalysisShots(ctx);
         TransferShots(ctx);
         RecordShots(ctx);
+        CompareShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

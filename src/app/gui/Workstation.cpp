@@ -12,6 +12,7 @@
 #include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
+#include "records/gui/MeCompare.h"
 #include "records/gui/MeFile.h"
 #include "records/gui/MeRead.h"
 #include "records/gui/MeSave.h"
@@ -166,7 +167,6 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
 }
 
 void Workstation::ProvideMeasureChildren() {
-    // Compare comes with its window; until then its button stays disabled.
     measureChildren_[MeasureChild::Analysis] = [this](QWidget* parent) {
         return MakeAnalysisWindow(*this, parent);
     };
@@ -181,6 +181,12 @@ void Workstation::ProvideMeasureChildren() {
         if (!db || !db->IsOpen())
             return nullptr;
         return new TMeSave(state_, *db, device_.get(), parent);
+    };
+    measureChildren_[MeasureChild::Compare] = [this](QWidget* parent) -> QDialog* {
+        DbSession* db = connections_.main.get();
+        if (!db || !db->IsOpen())
+            return nullptr;
+        return new TMeCompare(state_, *db, parent);
     };
 }
 

@@ -15,8 +15,8 @@ using namespace oruk::gui;
 using oruk::test::Answers;
 using oruk::test::CellsByPosition;
 using oruk::test::Click;
-using oruk::test::TypeChinese;
 using oruk::test::OnNextModal;
+using oruk::test::TypeChinese;
 using oruk::test::WaitFor;
 
 namespace {
@@ -132,6 +132,9 @@ TEST_F(MeasurementRoadTest, MeasureSaveClearAndTypeAgain) {
         OnNextModal<TMemnu>([&](TMemnu* m) {
             EXPECT_EQ(m->Mode(), 3);
             EXPECT_EQ(m->Grid->ColumnHeader(2), QStringLiteral("大腸"));
+            // Keys go to the focus widget, which a busy machine gives only once the window is active.
+            m->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(m));
             m->Grid->setFocus();
             m->Grid->SetCurrentCell(CellOfPosition(1));
             // Enter moves right along the first row: positions 1, 2, 3.

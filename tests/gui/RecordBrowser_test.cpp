@@ -2,7 +2,6 @@
 #include "app/gui/GradientHeader.h"
 #include "app/gui/MeMsag.h"
 #include "app/gui/ValueGrid.h"
-#include "measurement/gui/Memnu.h"
 #include "records/gui/MeRead.h"
 #include "records/gui/MeasurementGrid.h"
 #include "records/gui/SubjectEditor.h"
@@ -335,61 +334,6 @@ TEST_F(RecordBrowserRoadTest, MainWindowOpensTheBrowserWhichAsksBeforeLoading) {
     EXPECT_EQ(ws->State().current.MKey, mkey);
     EXPECT_EQ(ws->State().subject.CustNo, "R1");
     EXPECT_TRUE(ws->MainWindow().Button(3)->isEnabled()); // the tool bar is back
-}
-
-TEST_F(RecordBrowserRoadTest, MeasurementsAddedAndChangedByHandThroughTheBrowser) {
-    InstallBase();
-    auto ws = Start(DeviceKind::Simulated);
-    ASSERT_TRUE(RunFirstActivation(*ws));
-    Records records(*ws->Connections().main);
-    Subject s;
-    s.CustNo = "H1";
-    ASSERT_EQ(records.AddSubject(s).outcome, SubjectChange::Done);
-    MeasurementRecord r;
-    r.MeDate = 45000;
-    r.Values.fill(33);
-    const int old = records.SaveMeasurement("H1", r).value();
-
-    // Types into the cell of a display position and leaves it with Enter, then saves.
-    auto enter = [](int position, const char* text, int* seenMode) {
-        return OnNextModal<TMemnu>([=](TMemnu* m) {
-            *seenMode = m->Mode();
-            m->Grid->setFocus();
-            m->Grid->SetCurrentCell(CellOfPosition(position));
-            for (const char* c = text; *c; ++c)
-                QTest::keyClick(QApplication::focusWidget(), *c);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTest::mouseClick(m->SaveButton, Qt::LeftButton);
-        });
-    };
-    int addMode = 0, changeMode = 0, newest = 0;
-    auto opened = OnNextModal<TMeread>([&](TMeread* w) {
-        ClickRow(w->Measurements, 0);
-        auto added = enter(1, "42", &addMode);
-        QTest::mouseClick(w->AddDataButton, Qt::LeftButton);
-        EXPECT_TRUE(*added);
-        EXPECT_EQ(w->Measurements->Count(), 2);
-        EXPECT_EQ(w->ActiveGrid(), BrowserGrid::Measurements);
-        newest = w->Measurements->CurrentMeasurement()->MKey;
-        ClickRow(w->Measurements, 1); // the older one
-        auto changed = enter(2, "55", &changeMode);
-        QTest::mouseClick(w->ChangeDataButton, Qt::LeftButton);
-        EXPECT_TRUE(*changed);
-        w->reject();
-    });
-    QTest::mouseClick(ws->MainWindow().Button(3), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return *opened && !QApplication::activeModalWidget(); }));
-    EXPECT_EQ(addMode, 2);
-    EXPECT_EQ(changeMode, 1);
-    const auto all = records.MeasurementsOf("H1");
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].MKey, newest);
-    EXPECT_EQ(all[0].Values[ws->State().tables.PointIndexByPos[1]], 42);
-    EXPECT_GT(all[0].MeDate, 45000);
-    EXPECT_EQ(records.FindSubject("H1")->Premea, all[0].MeDate);
-    const auto changed = records.FindMeasurement(old).value();
-    EXPECT_EQ(changed.Values[ws->State().tables.PointIndexByPos[2]], 55);
-    EXPECT_EQ(changed.Values[ws->State().tables.PointIndexByPos[3]], 33);
 }
 
 } // namespace

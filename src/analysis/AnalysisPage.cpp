@@ -135,7 +135,9 @@ GridContent AnalysisGridContent(GridMode mode, const MeasurementRecord& record, 
 
 std::string RecordNumberText(int position, const PointValues& values) {
     const bool incomplete = std::any_of(values.begin(), values.end(), [](double v) { return !(v > 0); });
-    return (incomplete ? "*" : "") + std::to_string(position);
+    std::string text = incomplete ? "*" : "";
+    text += std::to_string(position);
+    return text;
 }
 
 std::string PageCaption(int page) {

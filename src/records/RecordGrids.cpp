@@ -87,8 +87,10 @@ std::string PointValueText(double value) {
     std::string text = value < 0 ? "-" : "";
     if (tenths >= 10)
         text += std::to_string(tenths / 10);
-    if (tenths % 10 != 0)
-        text += "." + std::to_string(tenths % 10);
+    if (tenths % 10 != 0) {
+        text += '.';
+        text += std::to_string(tenths % 10);
+    }
     return text;
 }
 

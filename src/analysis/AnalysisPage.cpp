@@ -1,6 +1,7 @@
 #include "analysis/AnalysisPage.h"
 
 #include "analysis/IndexTexts.h"
+#include "analysis/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +10,6 @@
 namespace oruk {
 
 namespace {
-
-std::string Fmt(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
 
 Rgb IndexBarColour(int index, int grade) {
     if (grade == 0)
@@ -39,12 +34,12 @@ IndexRowView IndexRowFor(int index, const AnalysisResult& r, bool male) {
     row.text = r.IndexText[index];
     row.barColour = IndexBarColour(index, r.IndexGrade[index]);
     auto means = [](const char* a, double x, const char* b, double y) {
-        return std::string(a) + Fmt("%6.1f", x) + " / " + b + Fmt("%6.1f", y) + " =";
+        return std::string(a) + FormatNumber("%6.1f", x) + " / " + b + FormatNumber("%6.1f", y) + " =";
     };
     double ratio = 0;
     switch (index) {
     case 1:
-        row.means = "經絡平均能量=" + Fmt("%5.1f", r.BodyEnergy);
+        row.means = "經絡平均能量=" + FormatNumber("%5.1f", r.BodyEnergy);
         row.barMax = 150;
         row.barValue = static_cast<int>(std::lround(r.BodyEnergy));
         break;
@@ -68,7 +63,7 @@ IndexRowView IndexRowFor(int index, const AnalysisResult& r, bool male) {
     }
     }
     if (index > 1) {
-        row.ratio = Fmt("%5.2f", ratio);
+        row.ratio = FormatNumber("%5.2f", ratio);
         row.barMax = index == 5 ? 40 : 20;
         row.barValue = std::isfinite(ratio) ? static_cast<int>(std::lround(10 * ratio)) : row.barMax;
     }
@@ -78,14 +73,14 @@ IndexRowView IndexRowFor(int index, const AnalysisResult& r, bool male) {
 
 BalanceIndexView BalanceIndexFor(int chartMode, const AnalysisResult& r) {
     if (chartMode == 1)
-        return {true, "整體平衡指標", Fmt("%3.1f", r.OverallBalance)};
+        return {true, "整體平衡指標", FormatNumber("%3.1f", r.OverallBalance)};
     if (chartMode == 2)
-        return {true, "經絡平衡指標", Fmt("%3.1f", r.MeridianBalance)};
+        return {true, "經絡平衡指標", FormatNumber("%3.1f", r.MeridianBalance)};
     return {};
 }
 
 CellView BalanceCellView(double value) {
-    const std::string text = Fmt("%3.1f", value);
+    const std::string text = FormatNumber("%3.1f", value);
     if (text == "10.0")
         return {"[10.0]", kBalanceBlue};
     // Decided on the text as shown, as texts: for "1.0" ... "9.9" that is the numeric order.
@@ -125,11 +120,11 @@ GridContent AnalysisGridContent(GridMode mode, const MeasurementRecord& record, 
         const int point = tables.PointIndexByPos[pos];
         CellView& view = content.cells[cell.row][cell.column];
         if (mode == GridMode::Values)
-            view = {Fmt("%3.1f", record.Values[point]), PointGradeColour(r.PointGrade[point])};
+            view = {FormatNumber("%3.1f", record.Values[point]), PointGradeColour(r.PointGrade[point])};
         else
             view = QualityCellView(record.Values[point], record.Std[point]);
     }
-    content.average = Fmt("%3.1f", mode == GridMode::Values ? r.BodyEnergy : r.QualityAverage);
+    content.average = FormatNumber("%3.1f", mode == GridMode::Values ? r.BodyEnergy : r.QualityAverage);
     return content;
 }
 
@@ -174,7 +169,7 @@ double HeaderSpaceMmAt(int position, bool inches) {
 }
 
 std::string HeaderSpaceText(double mm, bool inches) {
-    return Fmt("%3.1f", inches ? mm / 25.4 : mm / 10);
+    return FormatNumber("%3.1f", inches ? mm / 25.4 : mm / 10);
 }
 
 MemoKeeping KeepTreatmentRecord(bool memoChanged, int analysedKey, int currentKey) {

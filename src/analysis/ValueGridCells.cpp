@@ -1,19 +1,10 @@
 #include "analysis/ValueGridCells.h"
 
-#include <cstdio>
+#include "analysis/NumberText.h"
+
 #include <stdexcept>
 
 namespace oruk {
-
-namespace {
-
-std::string Format(const char* format, double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, value);
-    return buf;
-}
-
-} // namespace
 
 int PositionOfCell(GridCell cell) {
     if (cell.column < 1 || cell.column > kGridColumns || cell.row < 1 || cell.row > kGridRows)
@@ -47,13 +38,13 @@ Rgb QualityColour(double score) {
 CellView ValueCellView(double value) {
     if (value == 0)
         return {};
-    return {Format("%3.0f", value), kCellTextBlack};
+    return {FormatNumber("%3.0f", value), kCellTextBlack};
 }
 
 CellView QualityCellView(double value, double score) {
     if (!(value > 0))
         return {};
-    return {score > 0 ? Format("%3.1f", score) : std::string("0.0"), QualityColour(score)};
+    return {score > 0 ? FormatNumber("%3.1f", score) : std::string("0.0"), QualityColour(score)};
 }
 
 std::string ValuesAverageText(const PointValues& values) {
@@ -64,7 +55,7 @@ std::string ValuesAverageText(const PointValues& values) {
             sum += v;
             ++n;
         }
-    return n > 0 ? Format("%3.1f", sum / n) : std::string();
+    return n > 0 ? FormatNumber("%3.1f", sum / n) : std::string();
 }
 
 std::string QualityAverageText(const PointValues& values, const PointValues& scores) {
@@ -77,7 +68,7 @@ std::string QualityAverageText(const PointValues& values, const PointValues& sco
         if (scores[p] > 0)
             sum += scores[p];
     }
-    return measured > 0 ? Format("%3.1f", sum / measured) : std::string();
+    return measured > 0 ? FormatNumber("%3.1f", sum / measured) : std::string();
 }
 
 GridHeaders HeadersFor(const DisplayTables& tables) {

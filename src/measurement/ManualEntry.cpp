@@ -1,5 +1,7 @@
 #include "measurement/ManualEntry.h"
 
+#include "analysis/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,12 +10,6 @@
 namespace oruk {
 
 namespace {
-
-std::string Format(const char* format, double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, value);
-    return buf;
-}
 
 std::string Trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t");
@@ -64,12 +60,12 @@ ManualCell NormaliseManualCell(const std::string& typed) {
     if (*x <= 0.09)
         return c;
     c.value = std::min(*x, 200.0);
-    c.text = Format("%5.1f", c.value);
+    c.text = FormatNumber("%5.1f", c.value);
     return c;
 }
 
 std::string ManualCellText(double value) {
-    return value != 0 ? Format("%3.1f", value) : std::string();
+    return value != 0 ? FormatNumber("%3.1f", value) : std::string();
 }
 
 GridCell CellAfterEnter(GridCell cell) {

@@ -1,5 +1,7 @@
 #include "measurement/MeasurementView.h"
 
+#include "analysis/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,12 +9,6 @@
 namespace oruk {
 
 namespace {
-
-std::string Format(const char* format, double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, value);
-    return buf;
-}
 
 std::string Trimmed(const std::string& text) {
     const auto b = text.find_first_not_of(' ');
@@ -60,13 +56,13 @@ int PositionOfSensitivity(double sensitivity) {
 }
 
 std::string SensitivityText(double sensitivity) {
-    return Format("%1.1f", sensitivity);
+    return FormatNumber("%1.1f", sensitivity);
 }
 
 std::string AgeYearsText(double birth, double then) {
     if (birth <= 0)
         return {};
-    return Format("%3.1f", (then - birth) / 365.0);
+    return FormatNumber("%3.1f", (then - birth) / 365.0);
 }
 
 PointTexts PointTextsOf(int position, const DisplayTables& tables, int pictureStyle) {
@@ -87,7 +83,7 @@ PointTexts PointTextsOf(int position, const DisplayTables& tables, int pictureSt
 LiveAxis LiveAxisFor(const Settings& settings, int chartWidth) {
     LiveAxis a;
     a.lengthMs = settings.LiveChartCustomScale ? settings.LiveChartBase + settings.LiveChartMargin : 2500;
-    a.lengthText = Format("%5.1f", a.lengthMs / 1000.0);
+    a.lengthText = FormatNumber("%5.1f", a.lengthMs / 1000.0);
     int stepMs = 2000;
     if (a.lengthMs <= 5900)
         stepMs = 500;
@@ -96,7 +92,7 @@ LiveAxis LiveAxisFor(const Settings& settings, int chartWidth) {
     const int n = a.lengthMs / stepMs;
     const int w = chartWidth - 32;
     for (int d = 1; d < n; ++d)
-        a.labels.push_back({d * (w / n) + 32, Trimmed(Format("%5.1f", d * stepMs / 1000.0))});
+        a.labels.push_back({d * (w / n) + 32, Trimmed(FormatNumber("%5.1f", d * stepMs / 1000.0))});
     return a;
 }
 

@@ -198,8 +198,9 @@ TEST_F(ProgramLibraryTest, TextsLongerThanTheirColumnsAreRefused) {
         ASSERT_EQ(lib.AddProgram(p).outcome, ProgramChange::Done);
         Program stored = lib.Programs().front();
         c.set(stored, c.limit + 1);
-        if (std::string(c.caption) != "療程編號") // the number is not written by a change
+        if (std::string(c.caption) != "療程編號") { // the number is not written by a change
             EXPECT_EQ(lib.ChangeProgram(stored).outcome, ProgramChange::TooLong);
+        }
         db.Exec("DELETE FROM MEPRO");
     }
     ASSERT_EQ(lib.AddProgram(Make("P1", "Name")).outcome, ProgramChange::Done);

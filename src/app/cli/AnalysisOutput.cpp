@@ -1,6 +1,7 @@
 #include "app/cli/AnalysisOutput.h"
 
 #include "analysis/IndexTexts.h"
+#include "analysis/NumberText.h"
 #include "analysis/OleDate.h"
 
 #include <QDate>
@@ -12,12 +13,6 @@
 namespace oruk::cli {
 
 namespace {
-
-std::string Format(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
 
 // Terminal columns of a UTF-8 text: the Chinese characters take two.
 std::size_t DisplayWidth(std::string_view text) {
@@ -68,7 +63,7 @@ std::string GradeText(int grade) {
 
 // A balance cell: "%3.1f", with a full score bracketed.
 std::string BalanceCell(double value) {
-    const std::string text = Format("%3.1f", value);
+    const std::string text = FormatNumber("%3.1f", value);
     return text == "10.0" ? "[10.0]" : text;
 }
 
@@ -152,7 +147,7 @@ void WriteAnalysisText(std::ostream& out, const AnalysisResult& r, const Measure
     out << "編號: " << subject.CustNo << "\n";
     out << "姓名: " << subject.Name << "\n";
     out << "生日: " << (hasBirth ? ShortDate(subject.Birth) : "") << "\n";
-    out << "年齡: " << (hasBirth ? Format("%3.1f", (today - subject.Birth) / 365) : "") << "\n";
+    out << "年齡: " << (hasBirth ? FormatNumber("%3.1f", (today - subject.Birth) / 365) : "") << "\n";
     out << "電話: " << subject.Tel << "\n";
     out << "性別: " << (subject.Male ? "男  性" : "女  性") << "\n";
     out << "測量方式: " << (record.HighVoltage ? "高電位(擴大)  以高電位能量評分" : "標準電位(正常)")
@@ -165,14 +160,14 @@ void WriteAnalysisText(std::ostream& out, const AnalysisResult& r, const Measure
     };
     const double autonomicMax = r.GroupMax == 0 ? 1.0 : r.GroupMax;
     auto meansText = [](const char* a, double x, const char* b, double y) {
-        return std::string(a) + Format("%6.1f", x) + " / " + b + Format("%6.1f", y) + " =";
+        return std::string(a) + FormatNumber("%6.1f", x) + " / " + b + FormatNumber("%6.1f", y) + " =";
     };
     const Row rows[kIndexCount] = {
-        {"經絡平均能量=" + Format("%5.1f", r.BodyEnergy), ""},
-        {meansText("上", r.UpperMean, "下", r.LowerMean), Format("%5.2f", r.UpperMean / r.LowerMean)},
-        {meansText("左", r.LeftMean, "右", r.RightMean), Format("%5.2f", r.LeftMean / r.RightMean)},
-        {meansText("陰", r.YinMean, "陽", r.YangMean), Format("%5.2f", r.YinMean / r.YangMean)},
-        {meansText("高", autonomicMax, "低", r.GroupMin), Format("%5.2f", autonomicMax / r.GroupMin)},
+        {"經絡平均能量=" + FormatNumber("%5.1f", r.BodyEnergy), ""},
+        {meansText("上", r.UpperMean, "下", r.LowerMean), FormatNumber("%5.2f", r.UpperMean / r.LowerMean)},
+        {meansText("左", r.LeftMean, "右", r.RightMean), FormatNumber("%5.2f", r.LeftMean / r.RightMean)},
+        {meansText("陰", r.YinMean, "陽", r.YangMean), FormatNumber("%5.2f", r.YinMean / r.YangMean)},
+        {meansText("高", autonomicMax, "低", r.GroupMin), FormatNumber("%5.2f", autonomicMax / r.GroupMin)},
     };
     for (int k = 1; k <= kIndexCount; ++k) {
         const Row& row = rows[k - 1];
@@ -185,8 +180,8 @@ void WriteAnalysisText(std::ostream& out, const AnalysisResult& r, const Measure
         out << "平均能量過低\n";
     out << "\n";
 
-    out << "整體平衡指標: " << Format("%3.1f", r.OverallBalance) << "\n";
-    out << "經絡平衡指標: " << Format("%3.1f", r.MeridianBalance) << "\n\n";
+    out << "整體平衡指標: " << FormatNumber("%3.1f", r.OverallBalance) << "\n";
+    out << "經絡平衡指標: " << FormatNumber("%3.1f", r.MeridianBalance) << "\n\n";
 
     // Balance grid: meridians in display order, then the average row.
     constexpr std::size_t kNameWidth = 8, kCellWidth = 8;
@@ -216,11 +211,12 @@ void WriteAnalysisText(std::ostream& out, const AnalysisResult& r, const Measure
         for (int k = 1; k <= kMeridianCount; ++k) {
             const int m = tables.MeridianOrder[k];
             out << PadLeft(
-                Format("%3.1f", record.Values[side == Side::Left ? LeftPointOf(m) : RightPointOf(m)]), 7);
+                FormatNumber("%3.1f", record.Values[side == Side::Left ? LeftPointOf(m) : RightPointOf(m)]),
+                7);
         }
         out << "\n";
     }
-    out << "Avg: " << Format("%3.1f", r.BodyEnergy) << "\n";
+    out << "Avg: " << FormatNumber("%3.1f", r.BodyEnergy) << "\n";
     if (std::any_of(record.Std.begin(), record.Std.end(), [](double s) { return s != 0; })) {
         out << "測量檢定值\n" << PadRight("", kNameWidth);
         for (int k = 1; k <= kMeridianCount; ++k)
@@ -231,15 +227,16 @@ void WriteAnalysisText(std::ostream& out, const AnalysisResult& r, const Measure
             for (int k = 1; k <= kMeridianCount; ++k) {
                 const int m = tables.MeridianOrder[k];
                 const double score = record.Std[side == Side::Left ? LeftPointOf(m) : RightPointOf(m)];
-                out << PadLeft(score > 0 ? Format("%3.1f", score) : "0.0", 7);
+                out << PadLeft(score > 0 ? FormatNumber("%3.1f", score) : "0.0", 7);
             }
             out << "\n";
         }
-        out << "Avg: " << Format("%3.1f", r.QualityAverage) << "\n";
+        out << "Avg: " << FormatNumber("%3.1f", r.QualityAverage) << "\n";
     }
     out << "測量日期: " << (record.MeDate != 0 ? ShortDate(record.MeDate) : "") << "\n";
     out << "測量時間: " << (record.MeDate != 0 ? TimeOfDay(record.MeDate) : "") << "\n";
-    out << "測量年齡: " << (hasBirth ? Format("%3.1f", (record.MeDate - subject.Birth) / 365) : "") << "\n";
+    out << "測量年齡: " << (hasBirth ? FormatNumber("%3.1f", (record.MeDate - subject.Birth) / 365) : "")
+        << "\n";
 
     for (const std::string& section : extras.TextSections)
         out << "\n" << section << "\n";

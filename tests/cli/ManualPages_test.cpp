@@ -18,10 +18,14 @@ namespace {
 
 using Names = std::set<std::string>;
 
-std::string Unescaped(std::string line) {
-    for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at))
-        line.replace(at, 2, "-");
-    return line;
+// "\-" is a plain hyphen in a manual page.
+std::string Unescaped(const std::string& line) {
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (!(line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-'))
+            out += line[i];
+    return out;
 }
 
 // The long options named in a text ("--simulate[=VALUE]" gives "simulate").

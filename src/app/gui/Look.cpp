@@ -148,4 +148,13 @@ void FadeOut(QWidget* window, int durationMs) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+QColor ToQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+QString SoundIcon(int mode) {
+    return mode == 0 ? QStringLiteral("sound-mute")
+                     : (mode == 2 ? QStringLiteral("sound-single") : QStringLiteral("sound"));
+}
+
 } // namespace oruk::gui

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/SharedState.h"
+
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -24,5 +27,11 @@ double FadeOpacity(qint64 elapsedMs, int durationMs);
 
 // Runs the fade-out on a top-level window (blocking for `durationMs`, repainting meanwhile).
 void FadeOut(QWidget* window, int durationMs);
+
+// A colour of the shared state as Qt takes it.
+QColor ToQColor(Rgb c);
+
+// The artwork name of the sound drop-down's icon for a sound mode (0 mute, 2 single, else all).
+QString SoundIcon(int mode);
 
 } // namespace oruk::gui

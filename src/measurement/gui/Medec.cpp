@@ -35,17 +35,8 @@ namespace oruk::gui {
 
 namespace {
 
-QColor ToQColor(Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
-
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QString SoundIcon(int mode) {
-    return mode == 0 ? QStringLiteral("sound-mute")
-                     : (mode == 2 ? QStringLiteral("sound-single") : QStringLiteral("sound"));
 }
 
 QLabel* Bold(const QString& text, QWidget* parent) {

@@ -112,6 +112,13 @@ void Mutate(oruk::DbSession& db, FuzzedDataProvider& in) {
     db.Commit();
 }
 
+// The scratch files live in memory where the system offers it: the import syncs its copy and its
+// directory, and on a disk each input would spend most of its time waiting for that.
+fs::path ScratchRoot() {
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 long long Rows(oruk::DbSession& db) {
     long long total = 0;
     for (const char* t : {"MEPRO", "MEPRDT", "MECUST", "MEDATA"})
@@ -123,7 +130,7 @@ long long Rows(oruk::DbSession& db) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
-    g_dir = fs::temp_directory_path() / ("oruk-transfer-fuzz-" + std::to_string(getpid()));
+    g_dir = ScratchRoot() / ("oruk-transfer-fuzz-" + std::to_string(getpid()));
     fs::create_directories(g_dir / "work");
     fs::create_directories(g_dir / "usb");
     oruk::CreateTemplateFile(g_dir / "template.db");

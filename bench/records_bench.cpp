@@ -200,7 +200,7 @@ void BM_SaveMeasurement_TwoPosts(benchmark::State& state) {
 
 // The baseline of a whole transfer: the same rows copied set-based with nothing else, one INSERT …
 // SELECT per table and direction, each direction in one transaction (out into a fresh template
-// copy, back replacing the main tables).
+// copy, back replacing the main tables), rows in stored order as the transfer copies them.
 double PlainSetBasedCopySeconds() {
     const auto start = std::chrono::steady_clock::now();
     const fs::path file = g_dir / "plain-copy.mdb";
@@ -217,7 +217,7 @@ double PlainSetBasedCopySeconds() {
         DbTransaction tx(*g_main);
         for (const QString& t : tables)
             g_main->Exec("INSERT INTO plain." + t + " (" + columns(t) + ") SELECT " + columns(t) +
-                         " FROM main." + t);
+                         " FROM main." + t + " ORDER BY rowid");
         tx.Commit();
     }
     {
@@ -225,7 +225,7 @@ double PlainSetBasedCopySeconds() {
         for (const QString& t : tables) {
             g_main->Exec("DELETE FROM main." + t);
             g_main->Exec("INSERT INTO main." + t + " (" + columns(t) + ") SELECT " + columns(t) +
-                         " FROM plain." + t);
+                         " FROM plain." + t + " ORDER BY rowid");
         }
         tx.Commit();
     }

@@ -12,6 +12,7 @@ PACKAGES=(
   libhidapi-dev libudev-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth poppler-utils sqlite3 jq
+  xdotool imagemagick x11-utils
   dpkg-dev lintian desktop-file-utils appstream man-db
 )
 

@@ -8,7 +8,6 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cerrno>
-#include <map>
 
 namespace oruk {
 
@@ -75,7 +74,7 @@ void CopyRows(DbSession& db, const QString& table, const QString& from, const QS
         if (!present.count(c.name.toLower().toStdString()))
             continue;
         targets << c.name;
-        values << (convert ? ConversionSql(c.kind, "s." + Quoted(c.name)) : "s." + Quoted(c.name));
+        values << (convert ? StrictConversionSql(c.kind, "s." + Quoted(c.name)) : "s." + Quoted(c.name));
     }
     // Imported subjects and programs get their folded number key in the same statement.
     const QString key = table == "MECUST" ? kSubjectKeyColumn : table == "MEPRO" ? kProgramKeyColumn : "";
@@ -115,7 +114,8 @@ void RequireTable(DbSession& db, const QString& table) {
                               .toStdString()};
 }
 
-// Finds the first value of a transfer table that cannot be read as its column's kind.
+// Finds the first value of a transfer table that cannot be read as its column's kind and refuses
+// the import naming its row and column.
 void RequireReadableValues(DbSession& db, const QString& table) {
     const auto present = db.Columns(table, "xfer");
     std::vector<const TransferColumn*> checked;
@@ -333,25 +333,25 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
         choose(choice.records, "MECUST", "MEDATA", kSkipRecords);
 
         ProgressParts progress(observer, 10, 95);
-        std::map<QString, int> rows;
         for (const QStringList& set : sets)
-            for (const QString& t : set) {
-                rows[t] = RowCount(main, "xfer", t);
-                progress.Plan(1.25 * rows[t] + 2); // a reading check, then the copy
-            }
-        // Every value is checked before anything changes, so a bad one refuses the whole import.
-        for (const QStringList& set : sets)
-            for (const QString& t : set) {
-                RequireReadableValues(main, t);
-                progress.Advance(0.25 * rows[t] + 1);
-            }
+            for (const QString& t : set)
+                progress.Plan(RowCount(main, "xfer", t) + 1);
+        // One transaction: a value that cannot be read stops the copy and leaves everything as it
+        // was, and the whole import is refused naming the first such value.
         DbTransaction tx(main);
         for (const QStringList& set : sets) {
             if (replace)
                 for (const QString& t : set)
                     main.Exec("DELETE FROM main." + t);
-            for (const QString& t : set)
-                CopyRows(main, t, "xfer", "main", true, progress);
+            for (const QString& t : set) {
+                try {
+                    CopyRows(main, t, "xfer", "main", true, progress);
+                } catch (const DbError& e) {
+                    if (IsUnreadableValue(e))
+                        RequireReadableValues(main, t);
+                    throw;
+                }
+            }
         }
         FillNumberKeys(main); // the copied subjects and programs get their folded numbers
         tx.Commit();

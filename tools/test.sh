@@ -20,7 +20,11 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 timings=()
-report() { [ ${#timings[@]} -eq 0 ] || printf 'stage times:\n%s\n' "${timings[@]}"; }
+report() {
+  [ ${#timings[@]} -eq 0 ] && return
+  echo "stage times:"
+  printf '%s\n' "${timings[@]}"
+}
 trap report EXIT
 stage() {
   local name=$1 start=$SECONDS

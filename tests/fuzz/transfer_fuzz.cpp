@@ -109,7 +109,12 @@ void Mutate(oruk::DbSession& db, FuzzedDataProvider& in) {
             // The statement did not fit the file as it stands: the next one goes on from there.
         }
     }
-    db.Commit();
+    try {
+        db.Commit();
+    } catch (const oruk::DbError&) {
+        // SQLite ended the transaction itself on a statement's error: the file holds what came
+        // before, as good a transfer file to import as any.
+    }
 }
 
 // The scratch files live in memory where the system offers it: the import syncs its copy and its

@@ -1,6 +1,8 @@
 #include "GuiFixture.h"
 #include "analysis/Analysis.h"
 #include "analysis/OleDate.h"
+#include "analysis/gui/AnalysisWindow.h"
+#include "analysis/gui/Meany.h"
 #include "app/gui/MeMsag.h"
 #include "programs/ProgramLibrary.h"
 #include "programs/ProgramMatching.h"
@@ -9,6 +11,7 @@
 #include "programs/gui/MeProItem.h"
 #include "programs/gui/MeProf.h"
 #include "programs/gui/PictureBox.h"
+#include "records/Records.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,10 +22,12 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -563,6 +568,75 @@ TEST_F(ProgramsFromMainWindowTest, ButtonAndMenuItemOpenTheWindow) {
         ASSERT_TRUE(WaitFor([&] { return *seen && !QApplication::activeModalWidget(); })) << byMenu;
         EXPECT_EQ(title, QStringLiteral("自訂專家療程"));
     }
+    ws->State().DeviceOnline = false;
+    form.close();
+}
+
+// The whole road of a user program: written through the program windows opened from the main
+// window, then suggested by the analysis window for a measurement that fits its condition, and not
+// for one that does not.
+TEST_F(ProgramsFromMainWindowTest, AProgramWrittenThroughTheWindowsIsSuggestedInTheAnalysisWindow) {
+    InstallBase();
+    auto ws = Start(DeviceKind::Simulated);
+    ASSERT_TRUE(RunFirstActivation(*ws));
+    TMeForm& form = ws->MainWindow();
+
+    bool written = false;
+    auto seen = OnNextModal<TMeProf>([&](TMeProf* w) {
+        auto item = OnNextModal<TMeProItem>([](TMeProItem* i) {
+            Type(i->NumberEdit, QStringLiteral("H1"));
+            Type(i->NameEdit, QStringLiteral("養心"));
+            Click(i->SaveButton);
+        });
+        Click(w->AddProgramButton);
+        if (!*item)
+            return;
+        const QRect cell = w->ConditionTable->visualRect(w->ConditionTable->model()->index(0, 1));
+        QTest::mouseClick(w->ConditionTable->viewport(), Qt::LeftButton, {}, cell.center());
+        Click(w->AddConditionButton);
+        ConditionPanels& c = *w->Panels;
+        Type(w->ConditionName, QStringLiteral("心氣不足"));
+        Tick(c.Item[10]); // the heart meridian, deficient
+        Tick(c.First[10]);
+        Tick(c.SexCondition);
+        Tick(c.Female);
+        Click(w->ConfirmButton);
+        written = !w->Editing();
+        Click(w->LeaveButton);
+    });
+    QTest::mouseClick(form.Button(5), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return *seen && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(written);
+
+    Records records(*ws->Connections().main);
+    Subject woman;
+    woman.CustNo = "F1";
+    woman.Name = "林美華";
+    woman.Male = false;
+    woman.Birth = ToOleDate({1980, 5, 1});
+    ASSERT_EQ(records.AddSubject(woman).outcome, SubjectChange::Done);
+    const int lowHeart = *records.SaveMeasurement("F1", HeartLow(12));
+    MeasurementRecord later = HeartLow(60);
+    later.MeDate += 1;
+    const int usualHeart = *records.SaveMeasurement("F1", later);
+
+    auto suggested = [&](int mkey) {
+        LoadIntoSharedState(ws->State(), *records.LoadMeasurement(mkey));
+        std::unique_ptr<QDialog> dialog(MakeAnalysisWindow(*ws, &form));
+        auto* w = dynamic_cast<TMeany*>(dialog.get());
+        EXPECT_TRUE(w);
+        QStringList names;
+        if (!w)
+            return names;
+        w->show();
+        w->PageControl1->setCurrentIndex(5);
+        for (int i = 0; i < w->ExpertList->count(); ++i)
+            names << w->ExpertList->item(i)->text();
+        w->reject();
+        return names;
+    };
+    EXPECT_EQ(suggested(lowHeart), QStringList{QStringLiteral("養心")});
+    EXPECT_EQ(suggested(usualHeart), QStringList{});
     ws->State().DeviceOnline = false;
     form.close();
 }

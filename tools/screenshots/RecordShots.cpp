@@ -1,8 +1,9 @@
-// The subject editor in its change and add modes, and the record browser with its values grid
-// and remarks panel shown.
+// The subject editor in its change and add modes, the save window with a subject picked, and the
+// record browser with its values grid and remarks panel shown.
 #include "Shots.h"
 #include "records/Records.h"
 #include "records/gui/MeRead.h"
+#include "records/gui/MeSave.h"
 #include "records/gui/MeasurementGrid.h"
 #include "records/gui/SubjectEditor.h"
 #include "records/gui/SubjectList.h"
@@ -78,6 +79,21 @@ void RecordShots(ShotContext& ctx) {
                                   &ctx.ws.Device(), &ctx.ws.MainWindow());
         editor.show();
         Save(&editor, QStringLiteral("subject-editor-add"));
+    }
+    {
+        // A fresh run waiting to be stored under the subject picked in the list.
+        const SharedState saved = state;
+        state.subject.CustNo = "A0002";
+        state.current = MeasurementRecord{};
+        state.current.MeDate = base + 100.3;
+        for (int p = 1; p <= kPointCount; ++p) {
+            state.current.Values[p] = 42 + 18 * std::cos(p * 0.5) + (p % 4) * 2.5;
+            state.current.Std[p] = 75 + (p * 5) % 25;
+        }
+        gui::TMeSave save(state, *db, &ctx.ws.Device(), &ctx.ws.MainWindow());
+        save.show();
+        Save(&save, QStringLiteral("save-window"));
+        state = saved;
     }
     {
         const std::string current = state.subject.CustNo;

@@ -7,6 +7,7 @@
 
 #include "analysis/OleDate.h"
 #include "records/DatabaseStartup.h"
+#include "records/NumberKey.h"
 #include "records/Records.h"
 #include "records/Schema.h"
 #include "records/ServerDatabase.h"
@@ -75,6 +76,7 @@ void GenerateSqlite(const fs::path& file) {
     }
     RecomputeLatestMeasurementDates(db);
     tx.Commit();
+    EnsureNumberKeys(db); // the folded numbers the look-ups compare with, as the start-up sets them
     db.Exec("ANALYZE");
     std::cerr << "SQLite: " << g_subjects << " subjects, " << g_subjects * kMeasurementsPerSubject
               << " measurements generated in " << Seconds(start) << " s\n";

@@ -105,13 +105,24 @@ void CopyTableRows(DbSession& from, DbSession& to, const QString& table, const Q
     QSqlQuery source = from.Exec("SELECT " + columns.join(", ") + " FROM " + table + " ORDER BY " + order);
     QVariantList values;
     int rows = 0;
-    const auto flush = [&] {
-        if (rows == 0)
-            return;
+    const auto statement = [&] {
         QStringList marks;
         for (int i = 0; i < rows; ++i)
             marks << oneRow;
-        to.Exec(head + marks.join(", "), values);
+        return head + marks.join(", ");
+    };
+    // Full batches share one prepared statement: the server parses and plans it once.
+    std::optional<QSqlQuery> fullBatch;
+    const auto flush = [&] {
+        if (rows == 0)
+            return;
+        if (rows == kBatch) {
+            if (!fullBatch)
+                fullBatch.emplace(to.Prepare(statement()));
+            DbSession::Run(*fullBatch, values);
+        } else {
+            to.Exec(statement(), values);
+        }
         if (copied)
             copied(rows);
         values.clear();

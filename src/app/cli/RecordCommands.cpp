@@ -193,7 +193,8 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         ApplyFields(args, s);
         if (const auto tooLong = SubjectFieldTooLong(s)) // refused before any file is opened
             throw CliError(FieldTooLongMessage(*tooLong));
-        DatabaseConnections db = OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
+        DatabaseConnections db =
+            OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
         Records records(*db.main);
         const auto r = records.AddSubject(s);
         if (r.outcome == SubjectChange::Duplicate)

@@ -200,32 +200,35 @@ void BM_SaveMeasurement_TwoPosts(benchmark::State& state) {
 
 // The baseline of a whole transfer: the same rows copied set-based with nothing else, one INSERT …
 // SELECT per table and direction, each direction in one transaction (out into a fresh template
-// copy, back replacing the main tables).
-double PlainSetBasedCopySeconds() {
+// copy, back replacing the main tables), rows in stored order as the transfer copies them. With
+// `convert` the way back reads every value through the import's conversions in the SELECT (the
+// yardstick of the transfer); without, it is the bare copy.
+double PlainSetBasedCopySeconds(bool convert) {
     const auto start = std::chrono::steady_clock::now();
     const fs::path file = g_dir / "plain-copy.mdb";
     fs::copy_file(g_dir / dbfiles::Template, file, fs::copy_options::overwrite_existing);
     const QString tables[] = {"MEPRO", "MEPRDT", "MECUST", "MEDATA"};
-    auto columns = [](const QString& table) {
+    auto columns = [](const QString& table, bool converted) {
         QStringList names;
         for (const TransferColumn& c : TransferColumnsOf(table))
-            names << c.name;
+            names << (converted ? ConversionSql(c.kind, c.name) : c.name);
         return names.join(", ");
     };
+    RegisterTransferConversions(*g_main);
     g_main->Exec("ATTACH DATABASE ? AS plain", {QString::fromStdString(file.string())});
     {
         DbTransaction tx(*g_main);
         for (const QString& t : tables)
-            g_main->Exec("INSERT INTO plain." + t + " (" + columns(t) + ") SELECT " + columns(t) +
-                         " FROM main." + t);
+            g_main->Exec("INSERT INTO plain." + t + " (" + columns(t, false) + ") SELECT " +
+                         columns(t, false) + " FROM main." + t + " ORDER BY rowid");
         tx.Commit();
     }
     {
         DbTransaction tx(*g_main);
         for (const QString& t : tables) {
             g_main->Exec("DELETE FROM main." + t);
-            g_main->Exec("INSERT INTO main." + t + " (" + columns(t) + ") SELECT " + columns(t) +
-                         " FROM plain." + t);
+            g_main->Exec("INSERT INTO main." + t + " (" + columns(t, false) + ") SELECT " +
+                         columns(t, convert) + " FROM plain." + t + " ORDER BY rowid");
         }
         tx.Commit();
     }
@@ -234,12 +237,12 @@ double PlainSetBasedCopySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Export of everything and its import in replace mode, beside the plain set-based copy of the
-// same rows measured in the same run (the transfer's checks, conversions and file copies are the
-// difference).
+// Export of everything and its import in replace mode, beside the plain set-based copies of the
+// same rows measured in the same run: with the conversions (the yardstick) and bare. The
+// transfer's checks, working copies and file copies are the difference.
 void BM_ExportAndReimportAll(benchmark::State& state) {
     TransferObserver observer;
-    double transfer = 0, plain = 0;
+    double transfer = 0, plain = 0, bare = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const auto out = ExportTransfer(*g_main, g_dir, g_dir / "usb", {true, true}, observer);
@@ -249,12 +252,15 @@ void BM_ExportAndReimportAll(benchmark::State& state) {
         if (!in.ok)
             state.SkipWithError(in.message.c_str());
         transfer += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        plain += PlainSetBasedCopySeconds();
+        plain += PlainSetBasedCopySeconds(true);
+        bare += PlainSetBasedCopySeconds(false);
     }
     state.counters["rows"] = static_cast<double>(g_subjects) * (1 + g_measurementsPerSubject);
     state.counters["transfer s"] = transfer / static_cast<double>(state.iterations());
     state.counters["plain copy s"] = plain / static_cast<double>(state.iterations());
     state.counters["ratio"] = transfer / plain;
+    state.counters["bare copy s"] = bare / static_cast<double>(state.iterations());
+    state.counters["ratio to bare"] = transfer / bare;
 }
 
 // Row by row: every row read and appended to the transfer file with its own commit. Run on a

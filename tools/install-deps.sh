@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-dejavu-core
   postgresql
   xvfb xauth poppler-utils sqlite3 jq
+  xdotool imagemagick x11-utils
   dpkg-dev lintian desktop-file-utils appstream man-db
 )
 

@@ -76,7 +76,7 @@ void CopyRows(DbSession& db, const QString& table, const QString& from, const QS
         if (!present.count(c.name.toLower().toStdString()))
             continue;
         targets << c.name;
-        values << (convert ? ConversionSql(c.kind, "s." + Quoted(c.name)) : "s." + Quoted(c.name));
+        values << (convert ? StrictConversionSql(c.kind, "s." + Quoted(c.name)) : "s." + Quoted(c.name));
     }
     // Imported subjects and programs get their folded number key in the same statement.
     const QString key = table == "MECUST" ? kSubjectKeyColumn : table == "MEPRO" ? kProgramKeyColumn : "";
@@ -116,7 +116,8 @@ void RequireTable(DbSession& db, const QString& table) {
                               .toStdString()};
 }
 
-// Finds the first value of a transfer table that cannot be read as its column's kind.
+// Finds the first value of a transfer table that cannot be read as its column's kind and refuses
+// the import naming its row and column.
 void RequireReadableValues(DbSession& db, const QString& table) {
     const auto present = db.Columns(table, "xfer");
     std::vector<const TransferColumn*> checked;
@@ -164,9 +165,9 @@ struct Attachment {
     DbSession& db_;
 };
 
-// Checks the chosen data sets of the transfer file and copies them, converted, into db's own
-// tables in one transaction: a missing table or column or an unreadable value refuses the whole
-// import before anything changes. Returns the sets copied (head and detail table).
+// Copies the chosen data sets of the transfer file, converted and checked, into db's own tables in
+// one transaction: a missing table or column or an unreadable value refuses the whole import and
+// leaves db as it was. Returns the sets copied (head and detail table).
 std::vector<QStringList> ImportChecked(DbSession& db, const fs::path& working, TransferChoice choice,
                                        bool replace, ProgressParts& progress, TransferOutcome& out) {
     Attachment attach(db, ReadOnlyUri(working));
@@ -186,25 +187,25 @@ std::vector<QStringList> ImportChecked(DbSession& db, const fs::path& working, T
     choose(choice.programs, "MEPRO", "MEPRDT", kSkipPrograms);
     choose(choice.records, "MECUST", "MEDATA", kSkipRecords);
 
-    std::map<QString, int> rows;
     for (const QStringList& set : sets)
-        for (const QString& t : set) {
-            rows[t] = RowCount(db, "xfer", t);
-            progress.Plan(1.25 * rows[t] + 2); // a reading check, then the copy
-        }
-    // Every value is checked before anything changes, so a bad one refuses the whole import.
-    for (const QStringList& set : sets)
-        for (const QString& t : set) {
-            RequireReadableValues(db, t);
-            progress.Advance(0.25 * rows[t] + 1);
-        }
+        for (const QString& t : set)
+            progress.Plan(RowCount(db, "xfer", t) + 1);
+    // One transaction: a value that cannot be read stops the copy and leaves everything as it
+    // was, and the whole import is refused naming the first such value.
     DbTransaction tx(db);
     for (const QStringList& set : sets) {
         if (replace)
             for (const QString& t : set)
                 db.Exec("DELETE FROM main." + t);
-        for (const QString& t : set)
-            CopyRows(db, t, "xfer", "main", true, progress);
+        for (const QString& t : set) {
+            try {
+                CopyRows(db, t, "xfer", "main", true, progress);
+            } catch (const DbError& e) {
+                if (IsUnreadableValue(e))
+                    RequireReadableValues(db, t);
+                throw;
+            }
+        }
     }
     FillNumberKeys(db); // the copied subjects and programs get their folded numbers
     tx.Commit();

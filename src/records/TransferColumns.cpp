@@ -164,6 +164,12 @@ void YesNoValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
 }
 
+constexpr char kUnreadable[] = "oruk_unreadable_value";
+
+void UnreadableValue(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_error(ctx, kUnreadable, -1);
+}
+
 // The folded number key of the copied subjects and programs, by the one folding rule.
 void FoldedNumberValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
@@ -197,6 +203,10 @@ void RegisterTransferConversions(DbSession& db) {
         if (sqlite3_create_function_v2(h, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f, nullptr,
                                        nullptr, nullptr) != SQLITE_OK)
             throw DbError(std::string("cannot register ") + name + ": " + sqlite3_errmsg(h));
+    // Not deterministic: it must run only where the copy reaches it, never be folded as a constant.
+    if (sqlite3_create_function_v2(h, kUnreadable, 0, SQLITE_UTF8, nullptr, UnreadableValue, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        throw DbError(std::string("cannot register ") + kUnreadable + ": " + sqlite3_errmsg(h));
 }
 
 QString ConversionSql(TransferValue kind, const QString& x) {
@@ -216,6 +226,17 @@ QString ConversionSql(TransferValue kind, const QString& x) {
         return "coalesce(oruk_number(" + x + "), julianday(trim(" + x + ")) - 2415018.5)";
     }
     return x;
+}
+
+QString StrictConversionSql(TransferValue kind, const QString& x) {
+    if (kind == V::Picture)
+        return x;
+    // coalesce stops at the first value, so the error is raised only for a value that failed.
+    return "coalesce(" + ConversionSql(kind, x) + ", " + kUnreadable + "())";
+}
+
+bool IsUnreadableValue(const DbError& error) {
+    return std::string_view(error.what()).find(kUnreadable) != std::string_view::npos;
 }
 
 QString TransferValueName(TransferValue kind) {

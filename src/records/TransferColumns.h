@@ -35,6 +35,11 @@ void RegisterTransferConversions(DbSession& db);
 // numbers and ISO date/time texts.
 QString ConversionSql(TransferValue kind, const QString& source);
 
+// The same expression for the copy itself: a value that cannot be read ends the statement with an
+// error that IsUnreadableValue recognises, so the copy needs no separate reading pass.
+QString StrictConversionSql(TransferValue kind, const QString& source);
+bool IsUnreadableValue(const DbError& error);
+
 // How a message names the kind a value failed to be read as.
 QString TransferValueName(TransferValue kind);
 

@@ -10,9 +10,18 @@ SegmentDisplay::SegmentDisplay(QWidget* parent, int pointSize) : QLabel(parent) 
     f.setItalic(true);
     setFont(f);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Room for the longest text it shows ("failure") with the glass around it.
-    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("failure0")) + 24);
+    FitTo(QStringLiteral("failure"));
     ApplyStyle();
+}
+
+void SegmentDisplay::FitTo(const QString& longest) {
+    constexpr int kGlass = 2 * (2 + 10); // border and padding on both sides
+    // One digit more than the text: the italic lean reaches past the last glyph's advance.
+    setMinimumWidth(fontMetrics().horizontalAdvance(longest + QLatin1Char('0')) + kGlass);
+}
+
+QSize SegmentDisplay::sizeHint() const {
+    return {minimumWidth(), QLabel::sizeHint().height()};
 }
 
 void SegmentDisplay::SetColour(const QColor& colour) {

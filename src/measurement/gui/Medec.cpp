@@ -312,6 +312,10 @@ QWidget* TMedec::BuildPicture() {
     Picture->setAlignment(Qt::AlignCenter);
     Picture->setWordWrap(true);
     Picture->setStyleSheet(QStringLiteral("background: white; border: 1px solid #a0a0a0;"));
+    // Hidden between runs without giving its room away, so the chart beside it does not jump.
+    QSizePolicy keep = Picture->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Picture->setSizePolicy(keep);
     // The two labels lie over the picture, at its top and bottom.
     PictureEnglish = Bold(QString(), Picture);
     PictureEnglish->setObjectName(QStringLiteral("PictureEnglish"));
@@ -319,6 +323,7 @@ QWidget* TMedec::BuildPicture() {
     PictureSource->setObjectName(QStringLiteral("PictureSource"));
     for (QLabel* l : {PictureEnglish, PictureSource}) {
         l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true); // the longer meridian names take two lines
         l->setStyleSheet(QStringLiteral("color: navy; background: transparent; border: none;"));
     }
     auto* over = new QVBoxLayout(Picture);
@@ -344,6 +349,9 @@ QWidget* TMedec::BuildStatusAndDisplays() {
     MeridianText =
         AddField(sg, 1, 0, QStringLiteral("經絡名稱:"), QStringLiteral("MeridianText"), status, 14);
     PointText = AddField(sg, 2, 0, QStringLiteral("測定點名稱:"), QStringLiteral("PointText"), status);
+    // Their room does not follow the point's texts, so the chart and picture keep still during a run.
+    for (QLabel* l : {PositionText, MeridianText, PointText})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sg->setColumnStretch(1, 1);
     v->addWidget(status);
 
@@ -357,7 +365,7 @@ QWidget* TMedec::BuildStatusAndDisplays() {
         auto* d = new SegmentDisplay(displays, 16);
         d->setObjectName(QStringLiteral("Display%1").arg(i + 1));
         d->setAccessibleName(captions[i]);
-        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("000.0")) + 16);
+        d->FitTo(QStringLiteral("000.0"));
         d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(d);
         auto* bar = new QProgressBar(displays);
@@ -388,8 +396,7 @@ QWidget* TMedec::BuildControls() {
     SensitivityDisplay->setObjectName(QStringLiteral("SensitivityDisplay"));
     SensitivityDisplay->setAccessibleName(QStringLiteral("測量靈敏度"));
     SensitivityDisplay->setAlignment(Qt::AlignCenter);
-    SensitivityDisplay->setMinimumWidth(
-        SensitivityDisplay->fontMetrics().horizontalAdvance(QStringLiteral("0.0")) + 16);
+    SensitivityDisplay->FitTo(QStringLiteral("0.0"));
     SensitivityTrack = new QSlider(Qt::Horizontal, sens);
     SensitivityTrack->setObjectName(QStringLiteral("SensitivityTrack"));
     SensitivityTrack->setAccessibleName(QStringLiteral("測量靈敏度"));

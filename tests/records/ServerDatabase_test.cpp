@@ -2,6 +2,7 @@
 #include "programs/ProgramLibrary.h"
 #include "records/MeasurementSave.h"
 #include "records/Records.h"
+#include "records/Transfer.h"
 
 #include <QSqlQuery>
 #include <chrono>
@@ -267,6 +268,83 @@ TEST_F(ServerDatabaseTest, AServerStoppedInTheMiddleOfASaveLeavesNoRowAndTheSave
     ASSERT_TRUE(records.SaveMeasurement("S1", r));
     EXPECT_EQ(records.MeasurementCount("S1"), 1);
     EXPECT_DOUBLE_EQ(records.FindSubject("S1")->Premea, 46100.5);
+    main.reset();
+    server.reset();
+}
+
+TEST_F(ServerDatabaseTest, AnImportCutOffByALostServerChangesNothingOnEitherSide) {
+    const std::string link = (dir / "pg").string();
+    ASSERT_EQ(TestServerScript("start", link), 0);
+    struct Stop {
+        std::string link;
+        ~Stop() { TestServerScript("stop", link); }
+    } stop{link};
+    std::optional<ServerDatabase> server;
+    server.emplace(link);
+    auto main = OpenServerMainDatabase(server->Address());
+    Records records(*main);
+    Subject old;
+    old.CustNo = "OLD";
+    ASSERT_EQ(records.AddSubject(old).outcome, SubjectChange::Done);
+    // A transfer file from a local installation: one new subject with one measurement.
+    for (const char* sub : {"local", "usb", "ws"})
+        fs::create_directories(dir / sub);
+    CreateTemplateFile(dir / "local" / dbfiles::Template);
+    CreateMainFile(dir / "local" / dbfiles::Main);
+    TransferObserver observer;
+    {
+        DbSession local(dir / "local" / dbfiles::Main, DbMode::ReadWrite);
+        Records r(local);
+        Subject fresh;
+        fresh.CustNo = "NEW";
+        ASSERT_EQ(r.AddSubject(fresh).outcome, SubjectChange::Done);
+        MeasurementRecord m;
+        m.MeDate = 46000.5;
+        ASSERT_TRUE(r.SaveMeasurement("NEW", m));
+        ASSERT_TRUE(ExportTransfer(local, dir / "local", dir / "usb", {true, true}, observer).ok);
+    }
+    {
+        // The copy to the server pauses at the measurement, after the subject went over.
+        DbSession admin(server->Address());
+        admin.Exec("CREATE FUNCTION pause_copy() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$ BEGIN PERFORM pg_sleep(60); RETURN NEW; END $$");
+        admin.Exec(
+            "CREATE TRIGGER pause_copy AFTER INSERT ON MEDATA FOR EACH ROW EXECUTE FUNCTION pause_copy()");
+    }
+    const ServerAddress address = server->Address();
+    auto halting = std::async(std::launch::async, [&] {
+        {
+            DbSession watch(address);
+            for (int i = 0; i < 300; ++i) {
+                if (watch.Scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
+                        .toInt() > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return TestServerScript("halt", link);
+    });
+    const TransferOutcome out = ImportTransfer(*main, dir / "ws", dir / "usb", {true, true}, false, observer);
+    ASSERT_EQ(halting.get(), 0);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, "無法連線到資料庫伺服器 !! 請排除問題後重新匯入資料。");
+    EXPECT_TRUE(fs::is_empty(dir / "ws")); // neither the working copy nor the staged rows stay behind
+    EXPECT_TRUE(TransferFileAvailable(dir / "usb"));
+
+    ASSERT_EQ(TestServerScript("resume", link), 0);
+    {
+        DbSession admin(server->Address());
+        admin.Exec("DROP TRIGGER pause_copy ON MEDATA");
+    }
+    EXPECT_EQ(records.SubjectCount(), 1);
+    EXPECT_FALSE(records.FindSubject("NEW"));
+    EXPECT_EQ(main->Scalar("SELECT count(*) FROM MEDATA").toInt(), 0);
+    // Once the server is back the same import goes through.
+    const TransferOutcome again =
+        ImportTransfer(*main, dir / "ws", dir / "usb", {true, true}, false, observer);
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(records.SubjectCount(), 2);
+    EXPECT_EQ(records.MeasurementCount("NEW"), 1);
     main.reset();
     server.reset();
 }

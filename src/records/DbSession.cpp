@@ -65,12 +65,12 @@ std::optional<ServerAddress> ParseServerUrl(const std::string& text, std::string
         return std::nullopt;
     };
     if (!IsServerUrl(text))
-        return reject("a server database is written postgresql://user@host[:port]/dbname");
+        return reject("伺服器資料庫的位址寫法為 postgresql://user@host[:port]/dbname");
     const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     if (!url.isValid())
-        return reject("'" + text + "' is not a readable address: postgresql://user@host[:port]/dbname");
+        return reject("「" + text + "」不是可讀的位址，寫法為 postgresql://user@host[:port]/dbname");
     if (!url.password().isEmpty())
-        return reject("a password does not belong in the address: put it in ~/.pgpass");
+        return reject("位址中不可含密碼，請將密碼放在 ~/.pgpass");
     ServerAddress a;
     a.text = text;
     a.host = url.host(QUrl::FullyDecoded);
@@ -92,17 +92,16 @@ std::optional<ServerAddress> ParseServerUrl(const std::string& text, std::string
             bool ok = false;
             a.port = value.toInt(&ok);
             if (!ok)
-                return reject("the port in '" + text + "' is not a number");
+                return reject("位址「" + text + "」的連接埠不是數字");
         } else if (key == "password")
-            return reject("a password does not belong in the address: put it in ~/.pgpass");
+            return reject("位址中不可含密碼，請將密碼放在 ~/.pgpass");
         else
-            return reject("the address option '" + key.toStdString() +
-                          "' is not supported (host, port, user, dbname)");
+            return reject("不支援位址選項「" + key.toStdString() + "」（可用 host、port、user、dbname）");
     }
     if (a.port < 0 || a.port > 65535)
-        return reject("the port in '" + text + "' is out of range");
+        return reject("位址「" + text + "」的連接埠超出範圍");
     if (a.database.isEmpty() || a.database.contains('/'))
-        return reject("the address '" + text + "' names no database: postgresql://user@host[:port]/dbname");
+        return reject("位址「" + text + "」沒有指定資料庫，寫法為 postgresql://user@host[:port]/dbname");
     return a;
 }
 

@@ -189,10 +189,10 @@ std::string WriteMainDatabaseSetting(const fs::path& workDir, const std::string&
     const fs::path file = workDir / kMainDatabaseSettingFile;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(file, ec)) && !fs::is_regular_file(fs::symlink_status(file, ec)))
-        return file.string() + " is not a regular file; it is left as it is";
+        return file.string() + " 不是一般檔案，保留原狀";
     if (address.empty()) {
         fs::remove(file, ec);
-        return ec ? "cannot remove " + file.string() + ": " + ec.message() : std::string();
+        return ec ? "無法刪除 " + file.string() : std::string();
     }
     std::string why;
     if (!ParseServerUrl(address, &why))
@@ -204,13 +204,13 @@ std::string WriteMainDatabaseSetting(const fs::path& workDir, const std::string&
         out.flush();
         if (!out) {
             fs::remove(temp, ec);
-            return "cannot write " + file.string();
+            return "無法寫入 " + file.string();
         }
     }
     fs::rename(temp, file, ec);
     if (ec) {
         fs::remove(temp, ec);
-        return "cannot write " + file.string();
+        return "無法寫入 " + file.string();
     }
     return {};
 }

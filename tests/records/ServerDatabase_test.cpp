@@ -42,10 +42,10 @@ TEST(ServerAddress, AddressesAreReadAsLibpqWritesThem) {
         {"oruk6.mdb", "postgresql://user@host[:port]/dbname"},
         {"postgresql://clinic:secret@db/oruk", "~/.pgpass"},
         {"postgresql:///oruk?password=x", "~/.pgpass"},
-        {"postgresql://db.example", "names no database"},
-        {"postgresql://db.example/", "names no database"},
-        {"postgresql://db/oruk?sslcert=/x", "'sslcert' is not supported"},
-        {"postgresql:///oruk?port=five", "not a number"},
+        {"postgresql://db.example", "沒有指定資料庫"},
+        {"postgresql://db.example/", "沒有指定資料庫"},
+        {"postgresql://db/oruk?sslcert=/x", "不支援位址選項「sslcert」"},
+        {"postgresql:///oruk?port=five", "連接埠不是數字"},
     };
     for (const auto& [text, reason] : bad) {
         std::string why;

@@ -11,6 +11,7 @@ PACKAGES=(
   libgl-dev
   libhidapi-dev libudev-dev
   fonts-noto-cjk fonts-dejavu-core
+  postgresql
   xvfb xauth poppler-utils sqlite3 jq
   xdotool imagemagick x11-utils
   dpkg-dev lintian desktop-file-utils appstream man-db

@@ -170,11 +170,15 @@ std::vector<Program> ProgramLibrary::Read(const QString& where, const QVariantLi
     return rows;
 }
 
+QString ProgramLibrary::NumberIs() const {
+    return db_.NoCase("ProNo") + " = " + db_.NoCaseParam();
+}
+
 std::vector<Program> ProgramLibrary::Programs() {
-    return Read({}, {}, "ProNo, MKEY");
+    return Read({}, {}, db_.NoCase("ProNo") + ", MKEY");
 }
 std::vector<Program> ProgramLibrary::ProgramsInMatchOrder() {
-    return Read({}, {}, "ProNo, MKEY");
+    return Read({}, {}, db_.NoCase("ProNo") + ", MKEY");
 }
 
 std::optional<Program> ProgramLibrary::FindProgram(const std::string& proNo) {
@@ -188,7 +192,7 @@ std::optional<Program> ProgramLibrary::FindProgramByKey(int mkey) {
 }
 
 std::optional<Program> ProgramLibrary::FindProgramByName(const std::string& proName) {
-    auto rows = Read("ProName = ?", {ToQ(proName)}, "ProNo, MKEY LIMIT 1");
+    auto rows = Read("ProName = ?", {ToQ(proName)}, db_.NoCase("ProNo") + ", MKEY LIMIT 1");
     return rows.empty() ? std::nullopt : std::optional<Program>(rows.front());
 }
 
@@ -212,9 +216,9 @@ ProgramChangeResult ProgramLibrary::AddProgram(const Program& p) {
             cols += QString(", %1%2").arg(g).arg(k);
             marks += ", ?";
         }
-    QSqlQuery q = db_.Exec("INSERT INTO MEPRO (" + cols + ") VALUES (" + marks + ")",
-                           QVariantList{ToQ(no), ToQ(FoldedNumber(no))} + ProgramValues(p));
-    const int mkey = q.lastInsertId().toInt();
+    const int mkey =
+        db_.InsertReturningKey("INSERT INTO MEPRO (" + cols + ") VALUES (" + marks + ") RETURNING MKEY",
+                               QVariantList{ToQ(no), ToQ(FoldedNumber(no))} + ProgramValues(p));
     tx.Commit();
     return {ProgramChange::Done, {}, mkey, {}};
 }
@@ -260,7 +264,7 @@ int ProgramLibrary::DeleteProgram(const std::string& proNo) {
 
 std::vector<Condition> ProgramLibrary::Conditions(const std::string& proNo) {
     QSqlQuery q =
-        db_.Exec(QString("SELECT %1 FROM MEPRDT WHERE ProNo = ? ORDER BY MKEY").arg(kConditionColumns),
+        db_.Exec(QString("SELECT %1 FROM MEPRDT WHERE %2 ORDER BY MKEY").arg(kConditionColumns, NumberIs()),
                  {ToQ(Trim(proNo))});
     std::vector<Condition> rows;
     while (q.next())
@@ -276,7 +280,7 @@ std::optional<Condition> ProgramLibrary::FindCondition(int mkey) {
 }
 
 int ProgramLibrary::ConditionCount(const std::string& proNo) {
-    return db_.Scalar("SELECT count(*) FROM MEPRDT WHERE ProNo = ?", {ToQ(Trim(proNo))}).toInt();
+    return db_.Scalar("SELECT count(*) FROM MEPRDT WHERE " + NumberIs(), {ToQ(Trim(proNo))}).toInt();
 }
 
 std::optional<int> ProgramLibrary::AddCondition(const std::string& proNo, const Condition& c) {
@@ -286,12 +290,11 @@ std::optional<int> ProgramLibrary::AddCondition(const std::string& proNo, const 
     const auto program = FindProgram(proNo);
     if (!program)
         return std::nullopt;
-    QSqlQuery q =
-        db_.Exec("INSERT INTO MEPRDT (ProNo, ProSubN, ProNote, ProCond, ProAnd, ProAGL, ProAGH, ProEng, "
-                 "ProFlg) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {ToQ(program->ProNo), ToQ(c.ProSubN), ToQ(c.ProNote), ToQ(c.ProCond), ToQ(c.ProAnd),
-                  c.ProAGL, c.ProAGH, c.ProEng, c.ProFlg ? 1 : 0});
-    const int mkey = q.lastInsertId().toInt();
+    const int mkey = db_.InsertReturningKey(
+        "INSERT INTO MEPRDT (ProNo, ProSubN, ProNote, ProCond, ProAnd, ProAGL, ProAGH, ProEng, "
+        "ProFlg) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING MKEY",
+        {ToQ(program->ProNo), ToQ(c.ProSubN), ToQ(c.ProNote), ToQ(c.ProCond), ToQ(c.ProAnd), c.ProAGL,
+         c.ProAGH, c.ProEng, c.ProFlg ? 1 : 0});
     tx.Commit();
     return mkey;
 }
@@ -335,7 +338,8 @@ std::optional<ProgramGroup> ProgramLibrary::FindGroup(std::optional<int> mkey) {
 std::vector<ProgramForMatching> ProgramLibrary::ForMatching() {
     std::vector<ProgramForMatching> out;
     std::map<std::string, std::vector<std::size_t>> byNumber; // conditions join programs by the folded number
-    QSqlQuery q = db_.Exec("SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY ProNo, MKEY");
+    QSqlQuery q =
+        db_.Exec("SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY " + db_.NoCase("ProNo") + ", MKEY");
     while (q.next()) {
         ProgramForMatching p;
         p.MKey = q.value(0).toInt();
@@ -370,7 +374,9 @@ std::optional<int> ProgramLibrary::ProgramPosition(int mkey) {
         return std::nullopt;
     // The list's own order: the number (in the column's collation), then the key.
     return db_
-        .Scalar("SELECT count(*) FROM MEPRO WHERE ProNo < ? OR (ProNo = ? AND MKEY < ?)", {no, no, mkey})
+        .Scalar("SELECT count(*) FROM MEPRO WHERE " + db_.NoCase("ProNo") + " < " + db_.NoCaseParam() +
+                    " OR (" + NumberIs() + " AND MKEY < ?)",
+                {no, no, mkey})
         .toInt();
 }
 
@@ -390,11 +396,10 @@ std::optional<int> ProgramLibrary::SaveConditionEdit(const Program& p, const Con
                               c.ProAGL,       c.ProAGH,       c.ProEng,       c.ProFlg ? 1 : 0};
     int key = c.MKey;
     if (c.MKey == 0) {
-        QSqlQuery q =
-            db_.Exec("INSERT INTO MEPRDT (ProSubN, ProNote, ProCond, ProAnd, ProAGL, ProAGH, ProEng, "
-                     "ProFlg, ProNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     values + QVariantList{no});
-        key = q.lastInsertId().toInt();
+        key = db_.InsertReturningKey(
+            "INSERT INTO MEPRDT (ProSubN, ProNote, ProCond, ProAnd, ProAGL, ProAGH, ProEng, "
+            "ProFlg, ProNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING MKEY",
+            values + QVariantList{no});
     } else if (db_.Exec("UPDATE MEPRDT SET ProSubN = ?, ProNote = ?, ProCond = ?, ProAnd = ?, ProAGL = ?, "
                         "ProAGH = ?, ProEng = ?, ProFlg = ? WHERE MKEY = ?",
                         values + QVariantList{c.MKey})

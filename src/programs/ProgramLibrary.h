@@ -130,6 +130,7 @@ public:
 
 private:
     std::vector<Program> Read(const QString& where, const QVariantList& params, const QString& order);
+    QString NumberIs() const; // "ProNo = ?" without letter case
     DbSession& db_;
 };
 

@@ -4,6 +4,7 @@
 #include "records/FileOps.h"
 #include "records/NumberKey.h"
 #include "records/Schema.h"
+#include "records/ServerDatabase.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -282,6 +283,43 @@ std::string DatabaseNotOursText(const fs::path& file, const std::vector<std::str
 
 StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& observer) {
     return RunDatabaseStartup(workDir, observer, OleNow());
+}
+
+StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& observer,
+                                 const ServerAddress& server) {
+    StartupResult result;
+    observer.Lamp(1, LampState::Lit);
+    for (int lamp = 2; lamp <= 7; ++lamp)
+        observer.Lamp(lamp, LampState::Unlit);
+    bool failed = false;
+    if (!FileExistsNoCase(workDir, dbfiles::Template)) {
+        observer.Message(6, kMsgNotInstalled);
+        failed = true;
+    }
+    observer.Lamp(1, LampState::Done);
+    observer.Lamp(2, LampState::Lit);
+    try {
+        result.connections.texts = OpenConnection(workDir, dbfiles::Texts, DbMode::ReadOnly);
+        result.connections.programs = OpenConnection(workDir, dbfiles::Programs, DbMode::ReadOnly);
+    } catch (const ConnectionRefused& refused) {
+        observer.Message(6, std::string(kMsgStartError) + "\n" + refused.reason);
+        failed = true;
+    }
+    if (!failed) {
+        try {
+            result.connections.main = OpenServerMainDatabase(server);
+        } catch (const DbError& e) {
+            observer.Message(6, e.GetKind() == DbError::Kind::Connection
+                                    ? std::string(kMsgServerUnreachable) + server.text
+                                    : std::string(e.what()));
+            failed = true;
+        }
+    }
+    observer.Lamp(2, LampState::Done);
+    result.ok = !failed;
+    if (failed)
+        result.connections = {};
+    return result;
 }
 
 StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& observer, double today) {

@@ -66,6 +66,14 @@ StartupResult RunDatabaseStartup(const std::filesystem::path& workDir, StartupOb
                                  double today);
 StartupResult RunDatabaseStartup(const std::filesystem::path& workDir, StartupObserver& observer);
 
+// The same with the main database on a server: the reference databases stay in the working
+// directory; generations and the conversion of older files are matters of the local file and do
+// not run. A server that cannot be reached or a database that is not ours ends the start with
+// its message.
+inline constexpr const char* kMsgServerUnreachable = "無法連線到資料庫伺服器：";
+StartupResult RunDatabaseStartup(const std::filesystem::path& workDir, StartupObserver& observer,
+                                 const ServerAddress& server);
+
 // Copies oldFile's tables into the open main database in one transaction and recomputes PREMEA.
 // Throws DbError (the main database is then unchanged).
 void ConvertOldDatabase(DbSession& main, const std::filesystem::path& oldFile, StartupObserver& observer);

@@ -5,17 +5,35 @@
 #include <QVariant>
 #include <QVariantList>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 namespace oruk {
 
-// A database error with the statement that failed; callers show it or let it end the operation.
+// A database error. what() names the failure; Detail() keeps the driver's text and the statement
+// for logs. Callers tell a taken key and a lost server apart by Kind().
 class DbError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind {
+        Other,
+        Duplicate,  // a unique key already taken (another workstation was faster)
+        Connection, // the server cannot be reached or the connection broke
+    };
+    explicit DbError(const std::string& what, Kind kind = Kind::Other, std::string detail = {})
+        : std::runtime_error(what), kind_(kind), detail_(std::move(detail)) {}
+    Kind GetKind() const { return kind_; }
+    const std::string& Detail() const { return detail_; }
+
+private:
+    Kind kind_;
+    std::string detail_;
 };
+
+// What the operator reads when the server is gone: nothing was written, the data is still here.
+inline constexpr const char* kServerLostMessage =
+    "無法連線到資料庫伺服器，這次的變更沒有寫入，畫面上的資料仍然保留；請確認網路與伺服器後再試一次。";
 
 enum class DbMode {
     ReadWrite, // the file must exist; a missing file is an error, never silently created
@@ -23,28 +41,52 @@ enum class DbMode {
     Create,    // generators and the template copy: the file is created when missing
 };
 
-// One named Qt Sql connection on one SQLite file. Every value travels as a bound parameter.
-// Writable files use a rollback journal with full syncs: a committed save is on disk when the call
-// returns, and the file stays self-contained, so copying or moving it (backups, transfer files,
-// generations) never leaves committed data behind in a side file.
+enum class DbEngine { SQLite, PostgreSQL };
+
+// A main database on a PostgreSQL server: postgresql://user@host[:port]/dbname, or with the
+// socket folder, port and user as query items (postgresql:///dbname?host=/run/postgresql).
+// Passwords never appear here: libpq takes them from ~/.pgpass or its environment.
+struct ServerAddress {
+    QString host, user, database;
+    int port = 0;     // 0: libpq's default
+    std::string text; // as the operator wrote it
+};
+bool IsServerUrl(const std::string& text);
+// nullopt with the reason in words when the text is not a usable address.
+std::optional<ServerAddress> ParseServerUrl(const std::string& text, std::string* why = nullptr);
+
+// One named Qt Sql connection on one SQLite file or one server database. Every value travels as a
+// bound parameter. Writable files use a rollback journal with full syncs: a committed save is on
+// disk when the call returns, and the file stays self-contained, so copying or moving it (backups,
+// transfer files, generations) never leaves committed data behind in a side file.
+// What differs between the engines (column types, letter-case rules, row locks) is answered here,
+// so the records code writes one statement for both.
 class DbSession {
 public:
     DbSession() = default;
     DbSession(const std::filesystem::path& file, DbMode mode) { Open(file, mode); }
+    explicit DbSession(const ServerAddress& server) { OpenServer(server); }
     ~DbSession();
     DbSession(const DbSession&) = delete;
     DbSession& operator=(const DbSession&) = delete;
 
     void Open(const std::filesystem::path& file, DbMode mode);
+    void OpenServer(const ServerAddress& server);
     void Close();
     bool IsOpen() const { return !name_.isEmpty(); }
     const std::filesystem::path& File() const { return file_; }
     const QString& ConnectionName() const { return name_; }
+    DbEngine Engine() const { return engine_; }
+    bool IsServer() const { return engine_ == DbEngine::PostgreSQL; }
+    // The file name or the server address, for messages.
+    std::string Location() const;
 
     // Runs one statement with positional parameters ("?"); throws DbError on failure.
     QSqlQuery Exec(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant Scalar(const QString& sql, const QVariantList& params = {});
+    // An INSERT ending in "RETURNING MKEY": the new row's key.
+    int InsertReturningKey(const QString& sql, const QVariantList& params);
     // A prepared statement for repeated use with Run().
     QSqlQuery Prepare(const QString& sql);
     static void Run(QSqlQuery& query, const QVariantList& params);
@@ -57,9 +99,33 @@ public:
     // Column names in lower case (names reach the same column in any letter case).
     std::set<std::string> Columns(const QString& table, const QString& schema = "main");
 
+    // ---- dialect
+    QString KeyColumnType() const; // an INTEGER key the database numbers itself
+    QString RealType() const;
+    QString BlobType() const;
+    QString NoCaseTextType() const; // text compared without letter case (see NoCase)
+    // The expression a case-blind text column is compared and sorted by; NoCaseParam() is the
+    // same for a bound value. Letter case is folded for A-Z only on both engines.
+    QString NoCase(const QString& column) const;
+    QString NoCaseParam() const;
+    // Appended to a SELECT that reads a row the transaction then changes: on the server it locks
+    // the row, so two workstations changing one subject take turns (SQLite writes one at a time).
+    QString ForUpdate() const;
+    // Appended to an ORDER BY term: NULL sorts first ascending and last descending, as in SQLite.
+    QString NullsAsSQLite(bool ascending) const;
+    // The column that numbers a table's rows: SQLite's rowid, on the server MKEY (MECUST keeps a
+    // row number column of that name).
+    QString RowIdColumn(const QString& table) const;
+
 private:
+    void Connect();
+    // A read outside a transaction that lost its connection is tried once more on a new one.
+    bool Reconnect();
     QString name_;
     std::filesystem::path file_;
+    DbEngine engine_ = DbEngine::SQLite;
+    ServerAddress server_;
+    bool inTransaction_ = false;
 };
 
 // One transaction: rolled back unless committed, so an exception leaves the file as it was.

@@ -29,6 +29,9 @@ SaveOutcome StoreCurrentMeasurement(Records& records, SharedState& state, const 
     std::optional<int> mkey;
     try {
         mkey = records.SaveMeasurement(selection.CustNo, state.current);
+    } catch (const DbError& e) {
+        return e.GetKind() == DbError::Kind::Connection ? SaveOutcome::ServerLost
+                                                        : SaveOutcome::DatabaseError;
     } catch (const std::exception&) {
         return SaveOutcome::DatabaseError;
     }
@@ -45,6 +48,8 @@ std::string SaveFailureMessage(SaveOutcome outcome) {
         return {};
     case SaveOutcome::SubjectGone:
         return "這位受測者已不在資料庫中，數據沒有儲存。請重新選擇受測者。";
+    case SaveOutcome::ServerLost:
+        return kServerLostMessage;
     case SaveOutcome::DatabaseError:
         break;
     }

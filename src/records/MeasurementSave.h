@@ -29,7 +29,7 @@ std::string SubjectCountText(int subjects);
 // The save routine: the measurement of the shared state is appended under the selected subject
 // (PREMEA raised only by a newer one, in the same transaction); then the selection becomes the
 // current subject and the new row's key CurMKey. On failure the shared state is left as it was.
-enum class SaveOutcome { Saved, SubjectGone, DatabaseError };
+enum class SaveOutcome { Saved, SubjectGone, DatabaseError, ServerLost };
 SaveOutcome StoreCurrentMeasurement(Records& records, SharedState& state, const Subject& selection);
 std::string SaveFailureMessage(SaveOutcome outcome);
 

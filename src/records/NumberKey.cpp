@@ -36,13 +36,14 @@ std::string FoldedNumber(const std::string& number) {
 
 void FillNumberKeys(DbSession& main) {
     for (const auto& t : kKeyedTables) {
-        QSqlQuery rows =
-            main.Exec(QString("SELECT rowid, %1 FROM %2 WHERE %3 IS NULL").arg(t.number, t.table, t.key));
+        QSqlQuery rows = main.Exec(QString("SELECT %4, %1 FROM %2 WHERE %3 IS NULL")
+                                       .arg(t.number, t.table, t.key, main.RowIdColumn(t.table)));
         std::vector<std::pair<qint64, QString>> pending;
         while (rows.next())
             pending.emplace_back(rows.value(0).toLongLong(), ToQ(FoldedNumber(ToStd(rows.value(1)))));
         rows.finish();
-        QSqlQuery update = main.Prepare(QString("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(t.table, t.key));
+        QSqlQuery update = main.Prepare(
+            QString("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(t.table, t.key, main.RowIdColumn(t.table)));
         for (const auto& [rowid, key] : pending)
             DbSession::Run(update, {key, rowid});
     }

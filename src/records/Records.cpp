@@ -253,17 +253,29 @@ std::string DuplicateSubjectMessage(const std::string& name) {
 
 // ---- subject list
 
+QString Records::SortExpression(int sortColumn) const {
+    const QString f = SortField(sortColumn);
+    const int c = std::abs(sortColumn) == 0 ? 1 : std::abs(sortColumn);
+    const bool numeric = c == 3 || c == 4 || c == 5 || c == 6;
+    return numeric ? f : db_.NoCase(f);
+}
+
+QString Records::MeasurementsOfNumber() const {
+    return db_.NoCase("CUSTNO") + " = " + db_.NoCaseParam();
+}
+
 int Records::SubjectCount() {
     return db_.Scalar("SELECT count(*) FROM MECUST").toInt();
 }
 
 std::vector<Subject> Records::ListSubjects(int sortColumn, int offset, int limit) {
-    const QString f = SortField(sortColumn);
-    const QString dir = Direction(sortColumn) > 0 ? "" : " DESC";
+    const QString f = SortExpression(sortColumn);
+    const bool asc = Direction(sortColumn) > 0;
+    const QString dir = asc ? "" : " DESC";
     // The row id breaks ties in the same direction, so the order is one index walk.
-    QSqlQuery q = db_.Exec(
-        QString("SELECT %1 FROM MECUST ORDER BY %2%3, rowid%3 LIMIT ? OFFSET ?").arg(kSubjectColumns, f, dir),
-        {limit, offset});
+    QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MECUST ORDER BY %2%3%4, rowid%3 LIMIT ? OFFSET ?")
+                               .arg(kSubjectColumns, f, dir, db_.NullsAsSQLite(asc)),
+                           {limit, offset});
     std::vector<Subject> rows;
     while (q.next())
         rows.push_back(ReadSubject(q, 0));
@@ -271,12 +283,13 @@ std::vector<Subject> Records::ListSubjects(int sortColumn, int offset, int limit
 }
 
 std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, const QVariantList& params) {
-    const QString f = SortField(sortColumn);
+    // On the server the sort value read back is already folded, so it is compared as it is.
+    const QString f = SortExpression(sortColumn);
     const bool asc = Direction(sortColumn) > 0;
     const QString dir = asc ? "" : " DESC";
-    QSqlQuery q = db_.Exec(
-        QString("SELECT rowid, %1 FROM MECUST WHERE %2 ORDER BY %1%3, rowid%3 LIMIT 1").arg(f, where, dir),
-        params);
+    QSqlQuery q = db_.Exec(QString("SELECT rowid, %1 FROM MECUST WHERE %2 ORDER BY %1%3%4, rowid%3 LIMIT 1")
+                               .arg(f, where, dir, db_.NullsAsSQLite(asc)),
+                           params);
     if (!q.next())
         return std::nullopt;
     const qint64 rowid = q.value(0).toLongLong();
@@ -284,13 +297,21 @@ std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, 
     q.finish();
     // Counted as the list orders them: NULL sorts before every value (first ascending, last
     // descending), which a plain comparison with NULL would never count.
-    const QString ahead = asc ? QString("(%1 < ? OR (%1 IS NULL AND ? IS NOT NULL))").arg(f)
-                              : QString("(%1 > ? OR (%1 IS NOT NULL AND ? IS NULL))").arg(f);
     const QString before = asc ? "<" : ">";
+    QString ahead, tie;
+    QVariantList params2;
+    if (value.isNull()) {
+        ahead = asc ? "1 = 0" : QString("%1 IS NOT NULL").arg(f);
+        tie = QString("%1 IS NULL").arg(f);
+    } else {
+        ahead = asc ? QString("(%1 < ? OR %1 IS NULL)").arg(f) : QString("%1 > ?").arg(f);
+        tie = QString("%1 = ?").arg(f);
+        params2 = {value, value};
+    }
     return db_
         .Scalar(
-            QString("SELECT count(*) FROM MECUST WHERE %1 OR (%2 IS ? AND rowid %3 ?)").arg(ahead, f, before),
-            {value, value, value, rowid})
+            QString("SELECT count(*) FROM MECUST WHERE %1 OR (%2 AND rowid %3 ?)").arg(ahead, tie, before),
+            params2 + QVariantList{rowid})
         .toInt();
 }
 
@@ -300,7 +321,8 @@ std::optional<int> Records::PositionOfSubject(int sortColumn, const std::string&
 
 std::optional<int> Records::PositionOfNumberPrefix(int sortColumn, const std::string& prefix) {
     const QString p = ToQ(prefix);
-    return PositionOfRow(sortColumn, "CUSTNO >= ? AND CUSTNO < ?", {p, PrefixEnd(p)});
+    const QString n = db_.NoCase("CUSTNO"), v = db_.NoCaseParam();
+    return PositionOfRow(sortColumn, n + " >= " + v + " AND " + n + " < " + v, {p, PrefixEnd(p)});
 }
 
 std::optional<int> Records::Search(int sortColumn, const std::string& text) {
@@ -316,9 +338,9 @@ std::optional<int> Records::Search(int sortColumn, const std::string& text) {
             return std::nullopt;
         return PositionOfRow(sortColumn, "DBIRTH >= ? AND DBIRTH < ?", {*day, *day + 1});
     }
-    const QString f = SortField(sortColumn);
+    const QString f = SortExpression(sortColumn), v = db_.NoCaseParam();
     const QString p = ToQ(t);
-    return PositionOfRow(sortColumn, f + " >= ? AND " + f + " < ?", {p, PrefixEnd(p)});
+    return PositionOfRow(sortColumn, f + " >= " + v + " AND " + f + " < " + v, {p, PrefixEnd(p)});
 }
 
 // ---- subjects
@@ -333,7 +355,8 @@ std::optional<Subject> Records::FindSubject(const std::string& custNo) {
 }
 
 std::optional<Records::SubjectRow> Records::FindSubjectRow(const std::string& custNo) {
-    QSqlQuery q = db_.Exec("SELECT rowid, CUSTNO FROM MECUST WHERE CUSTKEY = ? ORDER BY rowid LIMIT 1",
+    QSqlQuery q = db_.Exec("SELECT rowid, CUSTNO FROM MECUST WHERE CUSTKEY = ? ORDER BY rowid LIMIT 1" +
+                               db_.ForUpdate(),
                            {ToQ(FoldedNumber(custNo))});
     if (!q.next())
         return std::nullopt;
@@ -346,18 +369,31 @@ SubjectChangeResult Records::AddSubject(const Subject& s) {
         return {SubjectChange::EmptyNumber, {}, {}};
     if (const auto tooLong = SubjectFieldTooLong(s))
         return {SubjectChange::TooLong, {}, *tooLong};
-    DbTransaction tx(db_);
-    if (auto other = FindSubject(n))
-        return {SubjectChange::Duplicate, TrimText(other->Name), {}};
-    db_.Exec(
-        QString("INSERT INTO MECUST (%1, %2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(kSubjectColumns, kSubjectKeyColumn),
-        {ToQ(n), ToQ(TrimText(s.Name)), s.Male ? 1 : 0, BirthdayValue(s.Birth), ToQ(TrimText(s.Addr)),
-         ToQ(TrimText(s.Tel)), ToQ(TrimText(s.Tel2)), ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)),
-         ToQ(s.Memo), s.Premea, ToQ(s.BType), s.Height, s.Weight, ToQ(s.CustCat), ToQ(s.CustFG),
-         s.PrtFG ? 1 : 0, ToQ(FoldedNumber(n))});
-    tx.Commit();
+    try {
+        DbTransaction tx(db_);
+        if (auto other = FindSubject(n))
+            return {SubjectChange::Duplicate, TrimText(other->Name), {}};
+        db_.Exec(
+            QString(
+                "INSERT INTO MECUST (%1, %2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(kSubjectColumns, kSubjectKeyColumn),
+            {ToQ(n), ToQ(TrimText(s.Name)), s.Male ? 1 : 0, BirthdayValue(s.Birth), ToQ(TrimText(s.Addr)),
+             ToQ(TrimText(s.Tel)), ToQ(TrimText(s.Tel2)), ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)),
+             ToQ(s.Memo), s.Premea, ToQ(s.BType), s.Height, s.Weight, ToQ(s.CustCat), ToQ(s.CustFG),
+             s.PrtFG ? 1 : 0, ToQ(FoldedNumber(n))});
+        tx.Commit();
+    } catch (const DbError& e) {
+        // Another workstation added the number between our check and our insert.
+        if (e.GetKind() != DbError::Kind::Duplicate)
+            throw;
+        return TakenBy(n);
+    }
     return {};
+}
+
+SubjectChangeResult Records::TakenBy(const std::string& number) {
+    const auto other = FindSubject(number);
+    return {SubjectChange::Duplicate, other ? TrimText(other->Name) : std::string(), {}};
 }
 
 SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subject& s) {
@@ -367,6 +403,16 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
         return {SubjectChange::EmptyNumber, {}, {}};
     if (const auto tooLong = SubjectFieldTooLong(s))
         return {SubjectChange::TooLong, {}, *tooLong};
+    try {
+        return ChangeSubjectRow(o, n, s);
+    } catch (const DbError& e) {
+        if (e.GetKind() != DbError::Kind::Duplicate)
+            throw;
+        return TakenBy(n);
+    }
+}
+
+SubjectChangeResult Records::ChangeSubjectRow(const std::string& o, const std::string& n, const Subject& s) {
     DbTransaction tx(db_);
     const auto row = FindSubjectRow(o);
     if (!row)
@@ -383,7 +429,7 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
             return {SubjectChange::Duplicate, TrimText(other->Name), {}};
         db_.Exec("UPDATE MECUST SET CUSTNO = ?, CUSTKEY = ?, " + set + " WHERE rowid = ?",
                  QVariantList{ToQ(n), ToQ(FoldedNumber(n))} + fields + QVariantList{rowid});
-        db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE CUSTNO = ?", {ToQ(n), ToQ(row->custNo)});
+        db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE " + MeasurementsOfNumber(), {ToQ(n), ToQ(row->custNo)});
     } else {
         db_.Exec("UPDATE MECUST SET " + set + " WHERE rowid = ?", fields + QVariantList{rowid});
     }
@@ -399,7 +445,7 @@ int Records::DeleteSubject(const std::string& custNo) {
     if (!row)
         return 0; // no subject, nothing removed
     const int measurements =
-        db_.Exec("DELETE FROM MEDATA WHERE CUSTNO = ?", {ToQ(row->custNo)}).numRowsAffected();
+        db_.Exec("DELETE FROM MEDATA WHERE " + MeasurementsOfNumber(), {ToQ(row->custNo)}).numRowsAffected();
     db_.Exec("DELETE FROM MECUST WHERE rowid = ?", {row->rowid});
     tx.Commit();
     return measurements + 1;
@@ -408,8 +454,8 @@ int Records::DeleteSubject(const std::string& custNo) {
 // ---- measurements
 
 std::vector<StoredMeasurement> Records::MeasurementsOf(const std::string& custNo) {
-    QSqlQuery q = db_.Exec("SELECT " + MeasurementColumns() +
-                               " FROM MEDATA WHERE CUSTNO = ? ORDER BY MEDATE DESC, MKEY DESC",
+    QSqlQuery q = db_.Exec("SELECT " + MeasurementColumns() + " FROM MEDATA WHERE " + MeasurementsOfNumber() +
+                               " ORDER BY MEDATE DESC, MKEY DESC",
                            {ToQ(TrimText(custNo))});
     std::vector<StoredMeasurement> rows;
     while (q.next())
@@ -441,7 +487,8 @@ std::optional<int> Records::PositionOfMeasurement(const std::string& custNo, int
 }
 
 int Records::MeasurementCount(const std::string& custNo) {
-    return db_.Scalar("SELECT count(*) FROM MEDATA WHERE CUSTNO = ?", {ToQ(TrimText(custNo))}).toInt();
+    return db_.Scalar("SELECT count(*) FROM MEDATA WHERE " + MeasurementsOfNumber(), {ToQ(TrimText(custNo))})
+        .toInt();
 }
 
 std::optional<StoredMeasurement> Records::FindMeasurement(int mkey) {
@@ -459,14 +506,13 @@ int Records::InsertMeasurement(const std::string& custNo, const MeasurementRecor
     }
     cols += withStd ? ", STD, MEMO1" : ", MEMO1";
     marks += withStd ? ", ?, ?" : ", ?";
-    QSqlQuery q = db_.Exec("INSERT INTO MEDATA (" + cols + ") VALUES (" + marks + ")",
-                           QVariantList{ToQ(TrimText(custNo))} + MeasurementValues(record, withStd));
-    return q.lastInsertId().toInt();
+    return db_.InsertReturningKey("INSERT INTO MEDATA (" + cols + ") VALUES (" + marks + ") RETURNING MKEY",
+                                  QVariantList{ToQ(TrimText(custNo))} + MeasurementValues(record, withStd));
 }
 
 void Records::SetLatestToNewest(const std::string& custNo) {
-    db_.Exec("UPDATE MECUST SET PREMEA = COALESCE((SELECT max(MEDATE) FROM MEDATA WHERE CUSTNO = ?), 0) "
-             "WHERE CUSTKEY = ?",
+    db_.Exec("UPDATE MECUST SET PREMEA = COALESCE((SELECT max(MEDATE) FROM MEDATA WHERE " +
+                 MeasurementsOfNumber() + "), 0) WHERE CUSTKEY = ?",
              {ToQ(TrimText(custNo)), ToQ(FoldedNumber(custNo))});
 }
 
@@ -500,6 +546,7 @@ bool Records::ChangeMeasurement(int mkey, const MeasurementRecord& record) {
     const auto row = FindMeasurement(mkey);
     if (!row)
         return false;
+    FindSubjectRow(row->CustNo); // the lock
     db_.Exec("UPDATE MEDATA SET " + MeasurementSetList() + " WHERE MKEY = ?",
              MeasurementValues(record, false) + QVariantList{mkey});
     SetLatestToNewest(row->CustNo);
@@ -512,6 +559,7 @@ bool Records::DeleteMeasurement(int mkey) {
     const auto row = FindMeasurement(mkey);
     if (!row)
         return false;
+    FindSubjectRow(row->CustNo); // the lock
     db_.Exec("DELETE FROM MEDATA WHERE MKEY = ?", {mkey});
     SetLatestToNewest(row->CustNo);
     tx.Commit();

@@ -157,7 +157,14 @@ private:
         qint64 rowid = 0;
         std::string custNo; // as stored
     };
-    std::optional<SubjectRow> FindSubjectRow(const std::string& custNo); // by the folded number
+    // By the folded number. On the server the row stays locked until the transaction ends, so
+    // changes of two workstations to one subject take turns and PREMEA ends at the newest.
+    std::optional<SubjectRow> FindSubjectRow(const std::string& custNo);
+    SubjectChangeResult TakenBy(const std::string& number);
+    SubjectChangeResult ChangeSubjectRow(const std::string& oldNo, const std::string& newNo,
+                                         const Subject& s);
+    QString SortExpression(int sortColumn) const;
+    QString MeasurementsOfNumber() const; // "CUSTNO = ?" for MEDATA, without letter case
     std::optional<int> PositionOfRow(int sortColumn, const QString& where, const QVariantList& params);
     DbSession& db_;
 };

@@ -6,18 +6,17 @@ namespace oruk {
 
 namespace {
 
-QString PointColumns() {
+QString PointColumns(const DbSession& db) {
     QString cols;
     for (int i = 1; i <= 24; ++i)
-        cols += QString(", ME%1 REAL DEFAULT 0").arg(i);
+        cols += QString(", ME%1 %2 DEFAULT 0").arg(i).arg(db.RealType());
     return cols;
 }
 
-QString ProgramColumns() {
-    QString cols =
-        "MKEY INTEGER PRIMARY KEY AUTOINCREMENT, ProNo TEXT COLLATE NOCASE DEFAULT '', "
-        "ProName TEXT DEFAULT '', ProData TEXT DEFAULT '', ProPict BLOB, ProScal INTEGER DEFAULT 0, "
-        "PrtFG INTEGER DEFAULT 0, ProFN TEXT DEFAULT ''";
+QString ProgramColumns(const DbSession& db) {
+    QString cols = "MKEY " + db.KeyColumnType() + ", ProNo " + db.NoCaseTextType() +
+                   " DEFAULT '', ProName TEXT DEFAULT '', ProData TEXT DEFAULT '', ProPict " + db.BlobType() +
+                   ", ProScal INTEGER DEFAULT 0, PrtFG INTEGER DEFAULT 0, ProFN TEXT DEFAULT ''";
     for (const char* group : {"ProScrp", "ProPrg", "ProParm"})
         for (int k = 1; k <= 4; ++k)
             cols += QString(", %1%2 TEXT DEFAULT ''").arg(group).arg(k);
@@ -25,43 +24,63 @@ QString ProgramColumns() {
     return cols;
 }
 
-const char* kConditionTable = "CREATE TABLE MEPRDT (MKEY INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "ProNo TEXT COLLATE NOCASE DEFAULT '', ProSubN TEXT DEFAULT '', "
-                              "ProNote TEXT DEFAULT '', ProCond TEXT DEFAULT '', ProAnd TEXT DEFAULT '', "
-                              "ProAGL INTEGER DEFAULT 0, ProAGH INTEGER DEFAULT 0, ProEng REAL DEFAULT 0, "
-                              "ProFlg INTEGER DEFAULT 0, PrtFG INTEGER DEFAULT 0)";
+QString ConditionTable(const DbSession& db) {
+    return "CREATE TABLE MEPRDT (MKEY " + db.KeyColumnType() + ", ProNo " + db.NoCaseTextType() +
+           " DEFAULT '', ProSubN TEXT DEFAULT '', ProNote TEXT DEFAULT '', ProCond TEXT DEFAULT '', "
+           "ProAnd TEXT DEFAULT '', ProAGL INTEGER DEFAULT 0, ProAGH INTEGER DEFAULT 0, ProEng " +
+           db.RealType() + " DEFAULT 0, ProFlg INTEGER DEFAULT 0, PrtFG INTEGER DEFAULT 0)";
+}
+
+// An index over case-blind text columns is built on the expression the queries compare by.
+void CreateIndex(DbSession& db, const QString& name, const QString& table, const QStringList& columns,
+                 const QStringList& noCase) {
+    QStringList parts;
+    for (const QString& c : columns) {
+        QString part = noCase.contains(c) && db.IsServer() ? "(" + db.NoCase(c) + ")" : c;
+        // The subject list sorts NULL first as SQLite does; its indexes are built that way on
+        // the server, so every order is still one index walk.
+        if (db.IsServer() && table == "MECUST" && c != "rowid")
+            part += " NULLS FIRST";
+        parts << part;
+    }
+    db.Exec(QString("CREATE INDEX %1 ON %2 (%3)").arg(name, table, parts.join(", ")));
+}
 
 } // namespace
 
 void CreateMainTables(DbSession& db) {
+    const QString nc = db.NoCaseTextType();
+    const QString real = db.RealType();
     // Text columns that lists sort and search by compare without letter case, so the number
-    // search, the duplicate checks and the sort orders all agree.
-    db.Exec(
-        "CREATE TABLE MECUST (CUSTNO TEXT COLLATE NOCASE DEFAULT '', NAME TEXT COLLATE NOCASE DEFAULT '', "
-        "SEX INTEGER DEFAULT 0, DBIRTH REAL DEFAULT 0, ADDR TEXT COLLATE NOCASE DEFAULT '', "
-        "TEL TEXT COLLATE NOCASE DEFAULT '', TEL2 TEXT COLLATE NOCASE DEFAULT '', "
-        "TEL3 TEXT COLLATE NOCASE DEFAULT '', EMAIL TEXT COLLATE NOCASE DEFAULT '', MEMO TEXT DEFAULT '', "
-        "PREMEA REAL DEFAULT 0, BType TEXT DEFAULT '', Height REAL DEFAULT 0, Weight REAL DEFAULT 0, "
-        "CustCat TEXT DEFAULT '', CustFG TEXT DEFAULT '', PrtFG INTEGER DEFAULT 0)");
+    // search, the duplicate checks and the sort orders all agree. SQLite numbers rows itself;
+    // on the server the same row number is an identity column, so the list order breaks ties alike.
+    db.Exec("CREATE TABLE MECUST (" +
+            QString(db.IsServer() ? "rowid BIGINT GENERATED ALWAYS AS IDENTITY, " : "") + "CUSTNO " + nc +
+            " DEFAULT '', NAME " + nc + " DEFAULT '', SEX INTEGER DEFAULT 0, DBIRTH " + real +
+            " DEFAULT 0, ADDR " + nc + " DEFAULT '', TEL " + nc + " DEFAULT '', TEL2 " + nc +
+            " DEFAULT '', TEL3 " + nc + " DEFAULT '', EMAIL " + nc +
+            " DEFAULT '', MEMO TEXT DEFAULT '', PREMEA " + real +
+            " DEFAULT 0, BType TEXT DEFAULT '', Height " + real + " DEFAULT 0, Weight " + real +
+            " DEFAULT 0, CustCat TEXT DEFAULT '', CustFG TEXT DEFAULT '', PrtFG INTEGER DEFAULT 0)");
+    const QStringList subjectText = {"CUSTNO", "NAME", "TEL", "ADDR", "EMAIL", "TEL2", "TEL3"};
     // One index per sort field: the first screen of any sort order is read from an index.
     for (const char* col :
          {"CUSTNO", "NAME", "SEX", "DBIRTH", "PREMEA", "TEL", "ADDR", "EMAIL", "TEL2", "TEL3"})
-        db.Exec(QString("CREATE INDEX MeCust_%1 ON MECUST(%1)").arg(col));
-    db.Exec(
-        "CREATE TABLE MEDATA (MKEY INTEGER PRIMARY KEY AUTOINCREMENT, CUSTNO TEXT COLLATE NOCASE DEFAULT '', "
-        "MEDATE REAL DEFAULT 0, MEVOTA INTEGER DEFAULT 0" +
-        PointColumns() +
-        ", STD TEXT DEFAULT '', MEMO1 TEXT DEFAULT '', MEMO2 TEXT DEFAULT '', AutoKey TEXT DEFAULT '', "
-        "PrtFG INTEGER DEFAULT 0)");
-    db.Exec("CREATE INDEX MeData_CustDate ON MEDATA(CUSTNO, MEDATE)");
-    db.Exec("CREATE TABLE MEPRO (" + ProgramColumns() + ")");
-    db.Exec("CREATE INDEX MeProB ON MEPRO(ProNo)");
-    db.Exec(kConditionTable);
-    db.Exec("CREATE INDEX MePrDt_ProNo ON MEPRDT(ProNo)");
-    db.Exec(
-        "CREATE TABLE MEProGP (MKEY INTEGER PRIMARY KEY AUTOINCREMENT, ProGrp TEXT DEFAULT '', "
-        "ProName TEXT DEFAULT '', ProAss1 TEXT DEFAULT '', ProAss2 TEXT DEFAULT '', ProDsc TEXT DEFAULT '', "
-        "ProFG1 INTEGER DEFAULT 0)");
+        CreateIndex(db, QString("MeCust_%1").arg(col), "MECUST",
+                    db.IsServer() ? QStringList{col, "rowid"} : QStringList{col}, subjectText);
+    db.Exec("CREATE TABLE MEDATA (MKEY " + db.KeyColumnType() + ", CUSTNO " + nc + " DEFAULT '', MEDATE " +
+            real + " DEFAULT 0, MEVOTA INTEGER DEFAULT 0" + PointColumns(db) +
+            ", STD TEXT DEFAULT '', MEMO1 TEXT DEFAULT '', MEMO2 TEXT DEFAULT '', AutoKey TEXT DEFAULT '', "
+            "PrtFG INTEGER DEFAULT 0)");
+    CreateIndex(db, "MeData_CustDate", "MEDATA", {"CUSTNO", "MEDATE"}, {"CUSTNO"});
+    db.Exec("CREATE TABLE MEPRO (" + ProgramColumns(db) + ")");
+    CreateIndex(db, "MeProB", "MEPRO", {"ProNo"}, {"ProNo"});
+    db.Exec(ConditionTable(db));
+    CreateIndex(db, "MePrDt_ProNo", "MEPRDT", {"ProNo"}, {"ProNo"});
+    db.Exec("CREATE TABLE MEProGP (MKEY " + db.KeyColumnType() +
+            ", ProGrp TEXT DEFAULT '', ProName TEXT DEFAULT '', ProAss1 TEXT DEFAULT '', ProAss2 TEXT "
+            "DEFAULT '', "
+            "ProDsc TEXT DEFAULT '', ProFG1 INTEGER DEFAULT 0)");
     db.Exec("CREATE INDEX ProGrp ON MEProGP(ProGrp)");
 }
 
@@ -81,14 +100,14 @@ void CreateTextTables(DbSession& db) {
 }
 
 void CreateReferenceProgramTables(DbSession& db) {
-    QString cols = ProgramColumns();
+    QString cols = ProgramColumns(db);
     for (int i = 1; i <= 3; ++i)
         cols += QString(", ProMed%1 TEXT DEFAULT ''").arg(i);
     for (int i = 1; i <= 5; ++i)
         cols += QString(", ProHel%1 TEXT DEFAULT ''").arg(i);
     db.Exec("CREATE TABLE MEPRO (" + cols + ")");
     db.Exec("CREATE INDEX MeProB ON MEPRO(ProNo)");
-    db.Exec(kConditionTable);
+    db.Exec(ConditionTable(db));
     db.Exec("CREATE INDEX MePrDt_ProNo ON MEPRDT(ProNo)");
 }
 

@@ -3,11 +3,13 @@
 #include "records/FileOps.h"
 #include "records/NumberKey.h"
 #include "records/Schema.h"
+#include "records/ServerDatabase.h"
 #include "records/TransferColumns.h"
 
 #include <QSqlQuery>
 #include <algorithm>
 #include <cerrno>
+#include <map>
 
 namespace oruk {
 
@@ -163,6 +165,126 @@ struct Attachment {
     DbSession& db_;
 };
 
+// Copies the chosen data sets of the transfer file, converted and checked, into db's own tables in
+// one transaction: a missing table or column or an unreadable value refuses the whole import and
+// leaves db as it was. Returns the sets copied (head and detail table).
+std::vector<QStringList> ImportChecked(DbSession& db, const fs::path& working, TransferChoice choice,
+                                       bool replace, ProgressParts& progress, TransferOutcome& out) {
+    Attachment attach(db, ReadOnlyUri(working));
+    RegisterTransferConversions(db);
+    // Which data sets come over; an empty source set is skipped with its notice.
+    std::vector<QStringList> sets;
+    auto choose = [&](bool chosen, const QString& head, const QString& detail, const char* skip) {
+        if (!chosen)
+            return;
+        RequireTable(db, head);
+        RequireTable(db, detail);
+        if (RowCount(db, "xfer", head) == 0)
+            out.skipped.push_back(skip);
+        else
+            sets.push_back({head, detail});
+    };
+    choose(choice.programs, "MEPRO", "MEPRDT", kSkipPrograms);
+    choose(choice.records, "MECUST", "MEDATA", kSkipRecords);
+
+    for (const QStringList& set : sets)
+        for (const QString& t : set)
+            progress.Plan(RowCount(db, "xfer", t) + 1);
+    // One transaction: a value that cannot be read stops the copy and leaves everything as it
+    // was, and the whole import is refused naming the first such value.
+    DbTransaction tx(db);
+    for (const QStringList& set : sets) {
+        if (replace)
+            for (const QString& t : set)
+                db.Exec("DELETE FROM main." + t);
+        for (const QString& t : set) {
+            try {
+                CopyRows(db, t, "xfer", "main", true, progress);
+            } catch (const DbError& e) {
+                if (IsUnreadableValue(e))
+                    RequireReadableValues(db, t);
+                throw;
+            }
+        }
+    }
+    FillNumberKeys(db); // the copied subjects and programs get their folded numbers
+    tx.Commit();
+    return sets;
+}
+
+// Where a server import stages the checked rows, beside the working copy.
+fs::path StagingFile(const fs::path& workDir) {
+    return workDir / ".MeTran-staging.db";
+}
+
+// The columns a staged table hands to the server: the transferred ones and the folded number.
+QStringList StagedColumns(const QString& table) {
+    QStringList cols;
+    for (const TransferColumn& c : TransferColumnsOf(table))
+        cols << c.name;
+    if (table == "MECUST")
+        cols << kSubjectKeyColumn;
+    else if (table == "MEPRO")
+        cols << kProgramKeyColumn;
+    return cols;
+}
+
+// The staged rows go to the server in one transaction, in the order they were staged; the server
+// numbers them (MKEY) as a file database would.
+void SendStagedToServer(DbSession& stage, DbSession& server, const std::vector<QStringList>& sets,
+                        bool replace, ProgressParts& progress) {
+    for (const QStringList& set : sets)
+        for (const QString& t : set)
+            progress.Plan(RowCount(stage, "main", t) + 1);
+    DbTransaction tx(server);
+    for (const QStringList& set : sets) {
+        if (replace)
+            for (const QString& t : set)
+                server.Exec("DELETE FROM " + t);
+        for (const QString& t : set) {
+            CopyTableRows(stage, server, t, StagedColumns(t), "rowid",
+                          [&](int copied) { progress.Advance(copied); });
+            progress.Advance(1);
+        }
+    }
+    tx.Commit();
+}
+
+// The order an export reads the server's tables in, as a file database's export reads its own.
+QString ServerOrder(const DbSession& server, const QString& table) {
+    const QString row = server.RowIdColumn(table);
+    if (table == "MEPRO")
+        return server.NoCase("ProNo") + ", " + row;
+    if (table == "MECUST")
+        return server.NoCase("CUSTNO") + ", " + row;
+    return row;
+}
+
+// Writes the chosen tables of a server database into the working copy: one consistent snapshot of
+// the server, whatever other workstations write meanwhile, and one transaction on the file.
+void ExportFromServer(DbSession& server, const fs::path& working, const QStringList& tables,
+                      ProgressParts& progress) {
+    DbSession file(working, DbMode::ReadWrite);
+    DbTransaction read(server);
+    server.Exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    std::map<QString, QStringList> columns;
+    for (const QString& t : tables) {
+        const auto present = server.Columns(t);
+        for (const TransferColumn& c : TransferColumnsOf(t))
+            if (present.count(c.name.toLower().toStdString()))
+                columns[t] << c.name;
+        progress.Plan(server.Scalar("SELECT count(*) FROM " + t).toInt() + 1);
+    }
+    DbTransaction tx(file);
+    for (const QString& t : tables) {
+        CopyTableRows(server, file, t, columns[t], ServerOrder(server, t),
+                      [&](int copied) { progress.Advance(copied); });
+        progress.Advance(1);
+    }
+    tx.Commit();
+    read.Commit();
+}
+
 TransferOutcome Failure(int code, bool exporting) {
     TransferOutcome out;
     out.errorCode = code;
@@ -172,10 +294,18 @@ TransferOutcome Failure(int code, bool exporting) {
 
 TransferOutcome DatabaseFailure(const DbError& e, bool exporting) {
     TransferOutcome out;
+    out.detail = e.what();
+    if (e.GetKind() == DbError::Kind::Connection) {
+        out.message = std::string(kTransferServerLost) + (exporting ? kExportRetry : kImportRetry);
+        return out;
+    }
+    if (e.GetKind() == DbError::Kind::Duplicate && !exporting) {
+        out.message = std::string(kImportDuplicateNumbers) + kImportRetry;
+        return out;
+    }
     out.message = exporting
                       ? std::string("資料匯出錯誤 !! 無法建立匯出檔案。") + kExportRetry
                       : std::string("資料匯入錯誤 !! 匯入檔案無法讀取，原有的資料未變更。") + kImportRetry;
-    out.detail = e.what();
     return out;
 }
 
@@ -269,7 +399,6 @@ TransferOutcome ExportTransfer(DbSession& main, const fs::path& workDir, const f
         return Failure(TransferErrorCode(e), true);
     observer.Progress(10);
     try {
-        Attachment attach(main, working.string());
         QStringList tables;
         if (choice.programs)
             tables << "MEPRO"
@@ -278,12 +407,17 @@ TransferOutcome ExportTransfer(DbSession& main, const fs::path& workDir, const f
             tables << "MECUST"
                    << "MEDATA";
         ProgressParts progress(observer, 10, 90);
-        for (const QString& t : tables)
-            progress.Plan(RowCount(main, "main", t) + 1);
-        DbTransaction tx(main);
-        for (const QString& t : tables)
-            CopyRows(main, t, "main", "xfer", false, progress);
-        tx.Commit();
+        if (main.IsServer()) {
+            ExportFromServer(main, working, tables, progress);
+        } else {
+            Attachment attach(main, working.string());
+            for (const QString& t : tables)
+                progress.Plan(RowCount(main, "main", t) + 1);
+            DbTransaction tx(main);
+            for (const QString& t : tables)
+                CopyRows(main, t, "main", "xfer", false, progress);
+            tx.Commit();
+        }
     } catch (const DbError& e) {
         RemoveWorkingCopy(working);
         return DatabaseFailure(e, true);
@@ -304,9 +438,11 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
                                TransferChoice choice, bool replace, TransferObserver& observer,
                                const TransferFileCopy& copy) {
     const fs::path working = WorkingTransferFile(workDir);
+    const fs::path staging = StagingFile(workDir);
     const TransferFileCopy copyFile = copy ? copy : CopyFileAtomically;
     observer.Progress(0);
     RemoveWorkingCopy(working);
+    RemoveWorkingCopy(staging);
     const auto source = FindFileNoCase(folder, dbfiles::Transfer);
     if (!source)
         return Failure(2, false);
@@ -315,51 +451,32 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
     observer.Progress(10);
     TransferOutcome out;
     try {
-        Attachment attach(main, ReadOnlyUri(working));
-        RegisterTransferConversions(main);
-        // Which data sets come over; an empty source set is skipped with its notice.
-        std::vector<QStringList> sets;
-        auto choose = [&](bool chosen, const QString& head, const QString& detail, const char* skip) {
-            if (!chosen)
-                return;
-            RequireTable(main, head);
-            RequireTable(main, detail);
-            if (RowCount(main, "xfer", head) == 0)
-                out.skipped.push_back(skip);
-            else
-                sets.push_back({head, detail});
-        };
-        choose(choice.programs, "MEPRO", "MEPRDT", kSkipPrograms);
-        choose(choice.records, "MECUST", "MEDATA", kSkipRecords);
-
-        ProgressParts progress(observer, 10, 95);
-        for (const QStringList& set : sets)
-            for (const QString& t : set)
-                progress.Plan(RowCount(main, "xfer", t) + 1);
-        // One transaction: a value that cannot be read stops the copy and leaves everything as it
-        // was, and the whole import is refused naming the first such value.
-        DbTransaction tx(main);
-        for (const QStringList& set : sets) {
-            if (replace)
-                for (const QString& t : set)
-                    main.Exec("DELETE FROM main." + t);
-            for (const QString& t : set) {
-                try {
-                    CopyRows(main, t, "xfer", "main", true, progress);
-                } catch (const DbError& e) {
-                    if (IsUnreadableValue(e))
-                        RequireReadableValues(main, t);
-                    throw;
-                }
+        if (main.IsServer()) {
+            // The server cannot attach the file: every check and conversion runs as it does for a
+            // file database, into a staging file, and the converted rows then go to the server in
+            // one transaction of their own.
+            std::vector<QStringList> sets;
+            {
+                DbSession stage(staging, DbMode::Create);
+                CreateMainTables(stage);
+                EnsureNumberKeys(stage);
+                ProgressParts checking(observer, 10, 50);
+                sets = ImportChecked(stage, working, choice, false, checking, out);
+                ProgressParts sending(observer, 50, 95);
+                SendStagedToServer(stage, main, sets, replace, sending);
             }
+            RemoveWorkingCopy(staging);
+        } else {
+            ProgressParts progress(observer, 10, 95);
+            ImportChecked(main, working, choice, replace, progress, out);
         }
-        FillNumberKeys(main); // the copied subjects and programs get their folded numbers
-        tx.Commit();
     } catch (const Refusal& r) {
         RemoveWorkingCopy(working);
+        RemoveWorkingCopy(staging);
         return Refused(r);
     } catch (const DbError& e) {
         RemoveWorkingCopy(working);
+        RemoveWorkingCopy(staging);
         return DatabaseFailure(e, false);
     }
     RemoveWorkingCopy(working);

@@ -41,6 +41,11 @@ inline constexpr const char* kImportAppended = "資料匯入成功，資料已�
 inline constexpr const char* kImportReplaced = "資料匯入成功，原有的資料已被取代 !!";
 inline constexpr const char* kSkipPrograms = "來源的 [專家療程] 資料是空的，將跳過匯入動作。";
 inline constexpr const char* kSkipRecords = "來源的 [病歷檢測] 資料是空的，將跳過匯入動作。";
+// Appending to a server database subjects whose numbers it already holds (numbers are unique there).
+inline constexpr const char* kImportDuplicateNumbers =
+    "匯入的受測者編號已經存在於伺服器的資料庫中，資料沒有匯入 !!";
+// The server could not be reached: nothing was exported or imported.
+inline constexpr const char* kTransferServerLost = "無法連線到資料庫伺服器 !!";
 inline constexpr const char* kExportRetry = " 請排除問題後重新匯出資料。";
 inline constexpr const char* kImportRetry = " 請排除問題後重新匯入資料。";
 

@@ -165,9 +165,11 @@ void YesNoValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 constexpr char kUnreadable[] = "oruk_unreadable_value";
+// Words that appear in no statement, so only this function's error is taken for an unreadable value.
+constexpr char kUnreadableError[] = "transfer value cannot be read as its column's kind";
 
 void UnreadableValue(sqlite3_context* ctx, int, sqlite3_value**) {
-    sqlite3_result_error(ctx, kUnreadable, -1);
+    sqlite3_result_error(ctx, kUnreadableError, -1);
 }
 
 // The folded number key of the copied subjects and programs, by the one folding rule.
@@ -236,7 +238,7 @@ QString StrictConversionSql(TransferValue kind, const QString& x) {
 }
 
 bool IsUnreadableValue(const DbError& error) {
-    return std::string_view(error.what()).find(kUnreadable) != std::string_view::npos;
+    return std::string_view(error.what()).find(kUnreadableError) != std::string_view::npos;
 }
 
 QString TransferValueName(TransferValue kind) {

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 
 using namespace oruk;
 using namespace oruk::gui;
@@ -155,6 +157,50 @@ TEST_F(UserSettingsTest, LeaveDiscardsAndTestLaunchesTheTrimmedRow) {
     dlg.LeaveButton->click();
     EXPECT_EQ(state.settings.SystemTitle, "ORUK經絡能量分析系統");
     EXPECT_EQ(state.settings.UserFuncParams[1], Settings().UserFuncParams[1]);
+}
+
+TEST_F(UserSettingsTest, TheMainDatabaseSettingIsCheckedAndKeptInItsOwnFile) {
+    SharedState state;
+    state.WorkDir = dir;
+    const auto file = dir / "oruk-database.conf";
+    {
+        TMeCust dlg(state);
+        dlg.show();
+        EXPECT_EQ(dlg.DatabaseEdit->text(), QString()); // no file: the local database
+        // A password in the address is refused in words; the dialog stays with what was typed.
+        dlg.DatabaseEdit->setText(QStringLiteral("postgresql://clinic:secret@db/oruk"));
+        dlg.Edit[1]->setText(QStringLiteral("診所"));
+        bool saved = false;
+        QObject::connect(&dlg, &TMeCust::saved, [&] { saved = true; });
+        QString shown;
+        auto seen = OnNextModal<TMeMsag>([&](TMeMsag* m) {
+            shown = m->Memo1->toPlainText();
+            m->accept();
+        });
+        dlg.SaveButton->click();
+        EXPECT_TRUE(*seen);
+        EXPECT_TRUE(shown.contains(QStringLiteral("主資料庫的設定沒有儲存"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("~/.pgpass"))) << shown.toStdString();
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.DatabaseEdit->text(), QStringLiteral("postgresql://clinic:secret@db/oruk"));
+        EXPECT_EQ(state.settings.SystemTitle, "ORUK經絡能量分析系統");
+        EXPECT_FALSE(std::filesystem::exists(file));
+
+        dlg.DatabaseEdit->setText(QStringLiteral(" postgresql://clinic@db.example:5433/oruk "));
+        dlg.SaveButton->click();
+        EXPECT_TRUE(saved);
+    }
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "postgresql://clinic@db.example:5433/oruk");
+    TMeCust again(state);
+    again.show();
+    EXPECT_EQ(again.DatabaseEdit->text(), QStringLiteral("postgresql://clinic@db.example:5433/oruk"));
+    again.DatabaseEdit->clear(); // back to the local database
+    again.SaveButton->click();
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(UserSettingsDialogTest, ControlsCarryTheirNamesAndHints) {

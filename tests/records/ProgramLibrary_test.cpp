@@ -46,28 +46,19 @@ TEST(ConditionMasks, BoxesEncodeAsTheEditorStoresThem) {
     EXPECT_FALSE(odd.First[6]);
 }
 
-class ProgramLibraryTest : public TempDirTest {
+class ProgramLibraryTest : public MainDatabaseTest {
 protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        CreateMainFile(dir / "oruk6.mdb");
-        db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
-    }
-    void TearDown() override {
-        db.Close();
-        TempDirTest::TearDown();
-    }
     Program Make(const std::string& no, const std::string& name) {
         Program p;
         p.ProNo = no;
         p.ProName = name;
         return p;
     }
-    DbSession db;
     ProgramLibrary lib{db};
 };
+ORUK_ON_BOTH_ENGINES(ProgramLibraryTest);
 
-TEST_F(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
+TEST_P(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
     Program first = Make("P2", "Calm");
     first.ProFN = "1010";
     first.ProPrg[3] = "/usr/bin/true";
@@ -145,7 +136,7 @@ TEST_F(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEPRDT").toInt(), 0);
 }
 
-TEST_F(ProgramLibraryTest, ProgramNumbersFoldAsSubjectNumbersDo) {
+TEST_P(ProgramLibraryTest, ProgramNumbersFoldAsSubjectNumbersDo) {
     const std::pair<const char*, const char*> taken[] = {
         {"Éte", "ÉTE"}, {"Éte", "E\u0301te"}, {"ＰＲＯ", "ｐｒｏ"}, {"療程甲", "療程甲"}};
     for (const auto& [stored, typed] : taken) {
@@ -166,7 +157,7 @@ TEST_F(ProgramLibraryTest, ProgramNumbersFoldAsSubjectNumbersDo) {
     EXPECT_EQ(lib.DeleteProgram("ｐｒｏ"), 2);
 }
 
-TEST_F(ProgramLibraryTest, TextsLongerThanTheirColumnsAreRefused) {
+TEST_P(ProgramLibraryTest, TextsLongerThanTheirColumnsAreRefused) {
     auto text = [](int n) {
         std::string t;
         for (int i = 0; i < n; ++i)
@@ -217,7 +208,7 @@ TEST_F(ProgramLibraryTest, TextsLongerThanTheirColumnsAreRefused) {
     EXPECT_TRUE(lib.AddCondition("P1", c));
 }
 
-TEST_F(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {
+TEST_P(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {
     const int b = lib.AddProgram(Make("b2", "B")).mkey;
     const int a = lib.AddProgram(Make("A9", "A")).mkey;
     const int c = lib.AddProgram(Make("B1", "C")).mkey;

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "TestServer.h"
 #include "records/DbSession.h"
 #include "records/Schema.h"
+#include "records/ServerDatabase.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace oruk::test {
 
@@ -39,5 +43,49 @@ protected:
 
     std::filesystem::path dir;
 };
+
+// A test that runs once on a SQLite main database in the working directory and once on an
+// empty database of the test server that the workstation gave its tables.
+class MainDatabaseTest : public TempDirTest, public ::testing::WithParamInterface<DbEngine> {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        if (OnServer() && !PostgresInstalled())
+            GTEST_SKIP() << "PostgreSQL is not installed: the server variant of this test is skipped";
+        OpenMain(db);
+    }
+    void TearDown() override {
+        db.Close();
+        for (auto* s : extra)
+            s->Close();
+        servers.clear();
+        TempDirTest::TearDown();
+    }
+    bool OnServer() const { return GetParam() == DbEngine::PostgreSQL; }
+    // Opens a new main database of the engine under test: a template copy under `sub`, or a
+    // server database of its own.
+    void OpenMain(DbSession& session, const std::string& sub = {}) {
+        if (&session != &db)
+            extra.push_back(&session);
+        if (OnServer()) {
+            servers.push_back(std::make_unique<ServerDatabase>());
+            session.OpenServer(servers.back()->Address());
+            PrepareServerSchema(session);
+        } else {
+            const auto file = (sub.empty() ? dir : dir / sub) / dbfiles::Main;
+            std::filesystem::create_directories(file.parent_path());
+            CreateMainFile(file);
+            session.Open(file, DbMode::ReadWrite);
+        }
+    }
+
+    std::vector<std::unique_ptr<ServerDatabase>> servers;
+    std::vector<DbSession*> extra;
+    DbSession db;
+};
+
+#define ORUK_ON_BOTH_ENGINES(Suite)                                                                          \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),      \
+                             EngineName)
 
 } // namespace oruk::test

@@ -8,17 +8,8 @@
 namespace oruk::test {
 namespace {
 
-class RecordsTest : public TempDirTest {
+class RecordsTest : public MainDatabaseTest {
 protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        CreateMainFile(dir / "oruk6.mdb");
-        db.Open(dir / "oruk6.mdb", DbMode::ReadWrite);
-    }
-    void TearDown() override {
-        db.Close();
-        TempDirTest::TearDown();
-    }
     Subject Make(const std::string& no, const std::string& name, double birth = 0, bool male = true) {
         Subject s;
         s.CustNo = no;
@@ -41,9 +32,9 @@ protected:
     }
     double Premea(const std::string& no) { return records.FindSubject(no)->Premea; }
 
-    DbSession db;
     Records records{db};
 };
+ORUK_ON_BOTH_ENGINES(RecordsTest);
 
 TEST(SubjectListRules, HeaderClicksAndSortTexts) {
     // (sort column before, clicked column, sort column after)
@@ -100,7 +91,7 @@ TEST(SubjectListRules, CalculatedColumns) {
     EXPECT_EQ(MeasurementDisplayColumns(m, 2, 46000.75 - 3650).Mea_Age, "10.0");
 }
 
-TEST_F(RecordsTest, SubjectListSortsPositionsAndSearches) {
+TEST_P(RecordsTest, SubjectListSortsPositionsAndSearches) {
     ASSERT_EQ(records.AddSubject(Make("b7", "Chen", 20000)).outcome, SubjectChange::Done);
     ASSERT_EQ(records.AddSubject(Make("A12", "alpha", 30000, false)).outcome, SubjectChange::Done);
     ASSERT_EQ(records.AddSubject(Make("a100", "Alpha", 25000)).outcome, SubjectChange::Done);
@@ -143,7 +134,7 @@ TEST_F(RecordsTest, SubjectListSortsPositionsAndSearches) {
 
 // Rows an import brought with NULL or empty fields: in every order, a subject's position and the
 // search hit are the rows the list shows.
-TEST_F(RecordsTest, PositionsAgreeWithTheListWhenFieldsAreNullOrEmpty) {
+TEST_P(RecordsTest, PositionsAgreeWithTheListWhenFieldsAreNullOrEmpty) {
     ASSERT_EQ(records.AddSubject(Make("K2", "Kim", 20000)).outcome, SubjectChange::Done);
     db.Exec("INSERT INTO MECUST (CUSTNO, NAME, SEX, DBIRTH, ADDR, TEL, TEL2, TEL3, EMAIL, PREMEA) VALUES "
             "('N1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
@@ -170,7 +161,7 @@ TEST_F(RecordsTest, PositionsAgreeWithTheListWhenFieldsAreNullOrEmpty) {
     }
 }
 
-TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
+TEST_P(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     EXPECT_EQ(records.AddSubject(Make("O'Neil", "Quote")).outcome, SubjectChange::Done);
     EXPECT_EQ(records.AddSubject(Make("  ", "Blank")).outcome, SubjectChange::EmptyNumber);
     const auto dup = records.AddSubject(Make("o'neil ", "Other"));
@@ -182,6 +173,18 @@ TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
     ASSERT_TRUE(mkey);
     EXPECT_EQ(records.MeasurementsOf("o'neil").size(), 1u);
     EXPECT_EQ(records.Search(1, "O'"), 0);
+    if (OnServer()) {
+        // Workstations share the server: the number is unique there whoever writes it.
+        try {
+            db.Exec("INSERT INTO MECUST (CUSTNO, NAME, CUSTKEY) VALUES ('O''NEIL', 'Imported', 'o''neil')");
+            ADD_FAILURE() << "a second O'NEIL was stored";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.GetKind(), DbError::Kind::Duplicate);
+        }
+        EXPECT_EQ(records.DeleteSubject("O'Neil"), 2);
+        EXPECT_EQ(records.SubjectCount(), 0);
+        return;
+    }
     // An appending import may bring another subject with the same number: deleting removes the
     // number's measurements and one subject, never the other person.
     db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('O''NEIL', 'Imported')");
@@ -197,7 +200,7 @@ TEST_F(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
 
 // One folding rule for every script: accents in either normal form, full-width letters and text
 // without letter case.
-TEST_F(RecordsTest, NumbersFoldTheSameWayInEveryScript) {
+TEST_P(RecordsTest, NumbersFoldTheSameWayInEveryScript) {
     struct Case {
         const char* stored;
         const char* typed;
@@ -225,7 +228,7 @@ TEST_F(RecordsTest, NumbersFoldTheSameWayInEveryScript) {
     }
 }
 
-TEST_F(RecordsTest, AFoldedNumberReachesTheSubjectAndItsMeasurements) {
+TEST_P(RecordsTest, AFoldedNumberReachesTheSubjectAndItsMeasurements) {
     ASSERT_EQ(records.AddSubject(Make("Ｅmile-1", "Emil")).outcome, SubjectChange::Done);
     const auto mkey = records.SaveMeasurement("ｅMILE-1", Measurement(46000.5));
     ASSERT_TRUE(mkey);
@@ -239,7 +242,7 @@ TEST_F(RecordsTest, AFoldedNumberReachesTheSubjectAndItsMeasurements) {
 }
 
 // The editor's limits hold for every writer, counted in characters (a CJK character is one).
-TEST_F(RecordsTest, TextsLongerThanTheEditorTakesAreRefused) {
+TEST_P(RecordsTest, TextsLongerThanTheEditorTakesAreRefused) {
     struct Case {
         std::string Subject::*field;
         const char* caption;
@@ -289,7 +292,7 @@ TEST_F(RecordsTest, TextsLongerThanTheEditorTakesAreRefused) {
     }
 }
 
-TEST_F(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
+TEST_P(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
     Subject s = Make("S1", "Lin", 30000);
     s.Memo = "allergic";
     records.AddSubject(s);
@@ -319,7 +322,7 @@ TEST_F(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
     EXPECT_EQ(records.ChangeSubject("missing", changed).outcome, SubjectChange::NotFound);
 }
 
-TEST_F(RecordsTest, LatestMeasurementDateFollowsSavesChangesAndDeletes) {
+TEST_P(RecordsTest, LatestMeasurementDateFollowsSavesChangesAndDeletes) {
     records.AddSubject(Make("P", "Pat"));
     const int newer = *records.SaveMeasurement("P", Measurement(46010.5));
     EXPECT_DOUBLE_EQ(Premea("P"), 46010.5);
@@ -358,7 +361,7 @@ TEST_F(RecordsTest, LatestMeasurementDateFollowsSavesChangesAndDeletes) {
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEDATA").toInt(), 0);
 }
 
-TEST_F(RecordsTest, StoredMeasurementRoundTrip) {
+TEST_P(RecordsTest, StoredMeasurementRoundTrip) {
     records.AddSubject(Make("R", "Ray", 20000, false));
     MeasurementRecord r = Measurement(46000.4, 0);
     for (int i = 1; i <= 24; ++i)

@@ -11,23 +11,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TransferTest : public TempDirTest {
+// Two installations of the engine under test; the transfer file between them is SQLite always.
+class TransferTest : public MainDatabaseTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        MainDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         for (const char* sub : {"a", "b", "usb"})
             fs::create_directories(dir / sub);
-        for (const char* sub : {"a", "b"}) {
+        for (const char* sub : {"a", "b"})
             CreateTemplateFile(dir / sub / dbfiles::Template);
-            CreateMainFile(dir / sub / dbfiles::Main);
-        }
-        a.Open(dir / "a" / dbfiles::Main, DbMode::ReadWrite);
-        b.Open(dir / "b" / dbfiles::Main, DbMode::ReadWrite);
-    }
-    void TearDown() override {
-        a.Close();
-        b.Close();
-        TempDirTest::TearDown();
+        OpenMain(a, "a");
+        OpenMain(b, "b");
     }
     // Two subjects with three measurements, two programs with three conditions.
     void Fill(DbSession& db) {
@@ -48,9 +44,9 @@ protected:
             m.MeDate = d, r.SaveMeasurement("T1", m);
         m.MeDate = 46002;
         r.SaveMeasurement("T2", m);
-        db.Exec(
-            "INSERT INTO MEPRO (ProNo, ProName, ProFN, ProPict) VALUES ('P1', 'One', '1100', x'89504E47'), "
-            "('P2', 'Two', '', NULL)");
+        db.Exec("INSERT INTO MEPRO (ProNo, ProName, ProFN, ProPict) VALUES ('P1', 'One', '1100', ?), "
+                "('P2', 'Two', '', NULL)",
+                {QByteArray::fromHex("89504E47")});
         db.Exec("INSERT INTO MEPRDT (ProNo, ProSubN, ProCond, ProAnd, ProAGL, ProAGH, ProFlg) VALUES "
                 "('P1', 'c1', '1', '1', 20, 60, 1), ('P1', 'c2', '2', '0', 0, 0, 0), ('P2', 'c3', '3', '0', "
                 "0, 0, 0)");
@@ -72,7 +68,7 @@ protected:
     QString Contents(DbSession& db) {
         QString all;
         for (const char* t : {"MECUST", "MEDATA", "MEPRO", "MEPRDT"}) {
-            QSqlQuery q = db.Exec(QString("SELECT * FROM ") + t + " ORDER BY rowid");
+            QSqlQuery q = db.Exec(QString("SELECT * FROM ") + t + " ORDER BY " + db.RowIdColumn(t));
             while (q.next())
                 for (int c = 0; c < q.record().count(); ++c)
                     all += q.value(c).toString() + "|";
@@ -94,6 +90,7 @@ protected:
     DbSession a, b;
     TransferObserver observer;
 };
+ORUK_ON_BOTH_ENGINES(TransferTest);
 
 TEST(TransferErrors, SystemErrorsMapOntoTheMessageTable) {
     const std::tuple<int, int, const char*> cases[] = {
@@ -118,7 +115,7 @@ TEST(TransferErrors, SystemErrorsMapOntoTheMessageTable) {
     EXPECT_EQ(TransferErrorText(77, false), "資料匯入錯誤 !! ErrorCode[77]，");
 }
 
-TEST_F(TransferTest, RoundTripAppendsAndReplaces) {
+TEST_P(TransferTest, RoundTripAppendsAndReplaces) {
     Fill(a);
     const auto out = ExportTransfer(a, dir / "a", dir / "usb", {true, true}, observer);
     ASSERT_TRUE(out.ok) << out.message;
@@ -131,10 +128,21 @@ TEST_F(TransferTest, RoundTripAppendsAndReplaces) {
     ASSERT_TRUE(in.ok) << in.message;
     EXPECT_EQ(in.message, kImportAppended);
     in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, false, observer);
-    ASSERT_TRUE(in.ok);
-    EXPECT_EQ(Count(b, "MECUST"), 4); // no duplicate check when appending
-    EXPECT_EQ(Count(b, "MEDATA"), 6);
-    EXPECT_EQ(Count(b, "MEPRDT"), 6);
+    if (OnServer()) {
+        // Numbers are unique on a shared server: appending the same subjects again is refused
+        // in words and leaves everything as it was.
+        EXPECT_FALSE(in.ok);
+        EXPECT_EQ(in.message,
+                  "匯入的受測者編號已經存在於伺服器的資料庫中，資料沒有匯入 !! 請排除問題後重新匯入資料。");
+        EXPECT_EQ(Count(b, "MECUST"), 2);
+        EXPECT_EQ(Count(b, "MEDATA"), 3);
+        EXPECT_EQ(Count(b, "MEPRDT"), 3);
+    } else {
+        ASSERT_TRUE(in.ok);
+        EXPECT_EQ(Count(b, "MECUST"), 4); // no duplicate check when appending
+        EXPECT_EQ(Count(b, "MEDATA"), 6);
+        EXPECT_EQ(Count(b, "MEPRDT"), 6);
+    }
 
     in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, true, observer);
     ASSERT_TRUE(in.ok);
@@ -157,14 +165,15 @@ TEST_F(TransferTest, RoundTripAppendsAndReplaces) {
     EXPECT_EQ(mb[0].Values, ma[0].Values);
     EXPECT_EQ(mb[0].Std, ma[0].Std);
     EXPECT_EQ(mb[0].Memo1, ma[0].Memo1);
-    EXPECT_EQ(b.Scalar("SELECT hex(ProPict) || ProFN FROM MEPRO WHERE ProNo = 'P1'").toString(),
-              "89504E471100");
+    QSqlQuery p1 = b.Exec("SELECT ProPict, ProFN FROM MEPRO WHERE ProNo = 'P1'");
+    ASSERT_TRUE(p1.next());
+    EXPECT_EQ(p1.value(0).toByteArray().toHex().toUpper() + p1.value(1).toByteArray(), "89504E471100");
     EXPECT_EQ(b.Scalar("SELECT ProAGL || '-' || ProAGH || '-' || ProFlg FROM MEPRDT WHERE ProSubN = 'c1'")
                   .toString(),
               "20-60-1");
 }
 
-TEST_F(TransferTest, ChosenSetsOnlyAndEmptySourcesAreSkipped) {
+TEST_P(TransferTest, ChosenSetsOnlyAndEmptySourcesAreSkipped) {
     Fill(a);
     ASSERT_TRUE(ExportTransfer(a, dir / "a", dir / "usb", {true, false}, observer).ok);
     {
@@ -187,7 +196,7 @@ TEST_F(TransferTest, ChosenSetsOnlyAndEmptySourcesAreSkipped) {
     EXPECT_EQ(Count(b, "MEPRO"), 2);
 }
 
-TEST_F(TransferTest, OlderTransferFilesAndFailuresLeaveTheMainDatabaseSound) {
+TEST_P(TransferTest, OlderTransferFilesAndFailuresLeaveTheMainDatabaseSound) {
     Fill(b);
     // A file of an older version: no function keys, no age limits, no STD, no PREMEA.
     {
@@ -245,7 +254,7 @@ TEST_F(TransferTest, OlderTransferFilesAndFailuresLeaveTheMainDatabaseSound) {
     EXPECT_EQ(missing.message, std::string("來源的檔案資料不存在 !!") + kImportRetry);
 }
 
-TEST_F(TransferTest, AFailedCopyToTheDestinationIsReportedByItsCause) {
+TEST_P(TransferTest, AFailedCopyToTheDestinationIsReportedByItsCause) {
     Fill(a);
     // A destination that is not a folder makes the copy fail after the file was built.
     const auto out = ExportTransfer(a, dir / "a", dir / "no-such-folder", {true, true}, observer);
@@ -256,7 +265,7 @@ TEST_F(TransferTest, AFailedCopyToTheDestinationIsReportedByItsCause) {
     EXPECT_TRUE(Leftovers(dir / "a").empty());
 }
 
-TEST_F(TransferTest, AJournalLeftByAStoppedTransferIsNotPlayedIntoTheNextOne) {
+TEST_P(TransferTest, AJournalLeftByAStoppedTransferIsNotPlayedIntoTheNextOne) {
     // A transfer stopped while writing leaves a rollback journal beside its working copy.
     const fs::path stale = dir / "stale.mdb";
     CreateTemplateFile(stale);
@@ -279,7 +288,7 @@ TEST_F(TransferTest, AJournalLeftByAStoppedTransferIsNotPlayedIntoTheNextOne) {
     EXPECT_TRUE(Leftovers(dir / "a").empty());
 }
 
-TEST_F(TransferTest, TheWorkingDirectoryItselfCanBeTheTransferFolder) {
+TEST_P(TransferTest, TheWorkingDirectoryItselfCanBeTheTransferFolder) {
     Fill(a);
     // Exporting into the working directory leaves the transfer file there.
     const auto out = ExportTransfer(a, dir / "a", dir / "a", {true, true}, observer);
@@ -289,16 +298,17 @@ TEST_F(TransferTest, TheWorkingDirectoryItselfCanBeTheTransferFolder) {
         DbSession xfer(dir / "a" / dbfiles::Transfer, DbMode::ReadOnly);
         EXPECT_EQ(Count(xfer, "MECUST"), 2);
     }
-    // Importing from it reads that file and keeps it.
-    const auto in = ImportTransfer(a, dir / "a", dir / "a", {true, true}, false, observer);
+    // Importing from it reads that file and keeps it (replacing on a server, where the same
+    // numbers cannot be appended twice).
+    const auto in = ImportTransfer(a, dir / "a", dir / "a", {true, true}, OnServer(), observer);
     ASSERT_TRUE(in.ok) << in.message;
-    EXPECT_EQ(Count(a, "MECUST"), 4);
-    EXPECT_EQ(Count(a, "MEPRDT"), 6);
+    EXPECT_EQ(Count(a, "MECUST"), OnServer() ? 2 : 4);
+    EXPECT_EQ(Count(a, "MEPRDT"), OnServer() ? 3 : 6);
     EXPECT_TRUE(TransferFileAvailable(dir / "a"));
     EXPECT_TRUE(Leftovers(dir / "a").empty());
 }
 
-TEST_F(TransferTest, ATransferFileLackingARequiredColumnIsRefusedBeforeAnythingChanges) {
+TEST_P(TransferTest, ATransferFileLackingARequiredColumnIsRefusedBeforeAnythingChanges) {
     const std::pair<const char*, const char*> cases[] = {
         {"MECUST", "CustNo"}, {"MEDATA", "CustNo"}, {"MEDATA", "MeDate"}, {"MEDATA", "ME1"},
         {"MEDATA", "ME24"},   {"MEPRO", "ProNo"},   {"MEPRDT", "ProNo"},  {"MECUST", "Sex"},
@@ -328,7 +338,7 @@ TEST_F(TransferTest, ATransferFileLackingARequiredColumnIsRefusedBeforeAnythingC
     EXPECT_EQ(Contents(b), before);
 }
 
-TEST_F(TransferTest, AValueThatCannotBeReadRefusesTheWholeImportNamingRowAndColumn) {
+TEST_P(TransferTest, AValueThatCannotBeReadRefusesTheWholeImportNamingRowAndColumn) {
     struct Case {
         const char* table;
         const char* column;
@@ -369,7 +379,7 @@ TEST_F(TransferTest, AValueThatCannotBeReadRefusesTheWholeImportNamingRowAndColu
     }
 }
 
-TEST_F(TransferTest, ValuesAreStoredAsTheirColumnsKind) {
+TEST_P(TransferTest, ValuesAreStoredAsTheirColumnsKind) {
     // Columns without declared types keep every value as written, texts included.
     {
         DbSession xfer(dir / "usb" / dbfiles::Transfer, DbMode::Create);
@@ -395,27 +405,40 @@ TEST_F(TransferTest, ValuesAreStoredAsTheirColumnsKind) {
     }
     const auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, false, observer);
     ASSERT_TRUE(in.ok) << in.message;
+    // The values as read back, the same on both engines.
     const std::pair<const char*, const char*> expected[] = {
-        {"SELECT typeof(NAME) || NAME FROM MECUST WHERE CUSTNO = 'K1'", "text123"},
-        {"SELECT typeof(SEX) || SEX || PRTFG FROM MECUST WHERE CUSTNO = 'K1'", "integer11"},
-        {"SELECT DBIRTH || '/' || PREMEA FROM MECUST WHERE CUSTNO = 'K1'", "45293.0/45000.5"},
-        {"SELECT typeof(HEIGHT) || HEIGHT FROM MECUST WHERE CUSTNO = 'K1'", "real0.0"},
-        {"SELECT NAME || '/' || SEX || DBIRTH || PRTFG || '/' || PREMEA || '/' || HEIGHT FROM MECUST "
-         "WHERE CUSTNO = 'K2'",
-         "/00.00/7.0/172.5"},
-        {"SELECT MEDATE || '/' || MEVOTA || '/' || ME1 || '/' || ME2 || '/' || typeof(STD) || STD FROM "
-         "MEDATA",
-         "45000.25/0/12.5/-30.0/text42"},
+        {"SELECT NAME, SEX, PRTFG, DBIRTH, PREMEA, HEIGHT FROM MECUST WHERE CUSTNO = 'K1'",
+         "123|1|1|45293|45000.5|0"},
+        {"SELECT NAME, SEX, DBIRTH, PRTFG, PREMEA, HEIGHT FROM MECUST WHERE CUSTNO = 'K2'", "|0|0|0|7|172.5"},
+        {"SELECT MEDATE, MEVOTA, ME1, ME2, STD FROM MEDATA", "45000.25|0|12.5|-30|42"},
         {"SELECT ProScal FROM MEPRO", "1"},
         // The folded number keys are set for the copied subjects and programs.
-        {"SELECT CUSTKEY || '/' || (SELECT ProKey FROM MEPRO) FROM MECUST WHERE CUSTNO = 'K1'", "k1/p"},
-        {"SELECT typeof(ProAGL) || ProAGL || '-' || ProAGH || '-' || ProEng FROM MEPRDT", "integer20-65-0.0"},
+        {"SELECT CUSTKEY FROM MECUST WHERE CUSTNO = 'K1'", "k1"},
+        {"SELECT ProKey FROM MEPRO", "p"},
+        {"SELECT ProAGL, ProAGH, ProEng FROM MEPRDT", "20|65|0"},
     };
-    for (const auto& [sql, value] : expected)
+    for (const auto& [sql, value] : expected) {
+        QSqlQuery q = b.Exec(sql);
+        ASSERT_TRUE(q.next()) << sql;
+        QStringList got;
+        for (int c = 0; c < q.record().count(); ++c)
+            got << q.value(c).toString();
+        EXPECT_EQ(got.join('|').toStdString(), value) << sql;
+    }
+    if (OnServer())
+        return; // the server's columns have one type each
+    // A file database keeps each value in its column's storage class.
+    const std::pair<const char*, const char*> classes[] = {
+        {"SELECT typeof(NAME) || typeof(SEX) || typeof(HEIGHT) FROM MECUST WHERE CUSTNO = 'K1'",
+         "textintegerreal"},
+        {"SELECT typeof(MEDATE) || typeof(STD) FROM MEDATA", "realtext"},
+        {"SELECT typeof(ProAGL) || typeof(ProEng) FROM MEPRDT", "integerreal"},
+    };
+    for (const auto& [sql, value] : classes)
         EXPECT_EQ(b.Scalar(sql).toString().toStdString(), value) << sql;
 }
 
-TEST_F(TransferTest, TheBarMovesOnWithEachPartOfTheWork) {
+TEST_P(TransferTest, TheBarMovesOnWithEachPartOfTheWork) {
     struct Recorder : TransferObserver {
         void Progress(int percent) override { seen.push_back(percent); }
         std::vector<int> seen;

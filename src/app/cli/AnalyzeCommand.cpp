@@ -89,6 +89,7 @@ int RunAnalyze(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"coefficients", OptionKind::Value},
                               {"order", OptionKind::Value},
                               {"workdir", OptionKind::Value},
+                              {"database", OptionKind::Value},
                               {"mkey", OptionKind::Value},
                               {"json", OptionKind::Flag}});
     if (!args.Positional().empty())
@@ -112,7 +113,7 @@ int RunAnalyze(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     DatabaseConnections connections;
     std::unique_ptr<DbSession> readMain, readTexts, readPrograms;
     if (mkeyText) {
-        connections = OpenDatabases(CommandWorkDir(args.Value("workdir")), err);
+        connections = OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
         Records::Loaded loaded = LoadStoredMeasurement(*connections.main, *mkeyText);
         record = std::move(loaded.record);
         subject.CustNo = loaded.subject.CustNo;

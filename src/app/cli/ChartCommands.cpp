@@ -87,7 +87,7 @@ Analysed LoadAnalysed(const CliArgs& args, std::ostream& err, bool withTexts) {
     const std::filesystem::path workDir = WorkDirOf(args);
     std::optional<DatabaseConnections> db;
     if (args.Has("mkey")) {
-        db.emplace(OpenDatabases(workDir, err));
+        db.emplace(OpenDatabases(workDir, args.Value("database"), err));
         Records::Loaded loaded = LoadStoredMeasurement(*db->main, *args.Value("mkey"));
         a.subject = loaded.subject;
         a.record = loaded.record;
@@ -135,7 +135,8 @@ int RunChart(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"size", OptionKind::Value},
                               {"png", OptionKind::OutputFile},
                               {"svg", OptionKind::OutputFile},
-                              {"workdir", OptionKind::Value}});
+                              {"workdir", OptionKind::Value},
+                              {"database", OptionKind::Value}});
     if (args.Positional().size() != 1)
         throw CliError(
             "give one chart name: energy-balance, eci, autonomic, bar, slope, ryodoraku, yin-yang, "
@@ -177,7 +178,8 @@ int RunReport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"date", OptionKind::Value},
                               {"pdf", OptionKind::OutputFile},
                               {"options", OptionKind::Value},
-                              {"workdir", OptionKind::Value}});
+                              {"workdir", OptionKind::Value},
+                              {"database", OptionKind::Value}});
     if (!args.Positional().empty())
         throw CliError("unexpected argument '" + args.Positional().front() + "'");
     const std::optional<std::string> pdf = args.Value("pdf");
@@ -210,7 +212,8 @@ int RunCompare(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                               {"pdf", OptionKind::OutputFile},
                               {"png", OptionKind::OutputFile},
                               {"size", OptionKind::Value},
-                              {"workdir", OptionKind::Value}});
+                              {"workdir", OptionKind::Value},
+                              {"database", OptionKind::Value}});
     if (!args.Positional().empty())
         throw CliError("unexpected argument '" + args.Positional().front() + "'");
     if (!args.Has("mkey"))
@@ -225,7 +228,7 @@ int RunCompare(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     const auto [width, height] = ParseSize(args.Value("size"));
     EnsureGuiApplication();
     const std::filesystem::path workDir = WorkDirOf(args);
-    DatabaseConnections db = OpenDatabases(workDir, err);
+    DatabaseConnections db = OpenDatabases(workDir, args.Value("database"), err);
     const Settings settings = ReadSettingsOrDefaults(workDir);
     ComparisonInput in;
     in.tables = settings.Tables();

@@ -24,6 +24,7 @@ int RunMeasurements(const CommandArgs& args, std::ostream& out, std::ostream& er
 int RunSave(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunExport(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunImport(const CommandArgs& args, std::ostream& out, std::ostream& err);
+int RunMigrate(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 int RunChart(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CommandArgs& args, std::ostream& out, std::ostream& err);

@@ -4,6 +4,7 @@
 #include "app/cli/Commands.h"
 #include "app/cli/RecordSupport.h"
 #include "records/Provisioning.h"
+#include "records/ServerDatabase.h"
 #include "records/Transfer.h"
 
 #include <QJsonArray>
@@ -18,6 +19,7 @@ namespace oruk::cli {
 namespace {
 
 const OptionSpec kWorkDir{"workdir", OptionKind::Value};
+const OptionSpec kDatabase{"database", OptionKind::Value};
 const OptionSpec kJson{"json", OptionKind::Flag};
 
 void PrintJson(std::ostream& out, const QJsonValue& value) {
@@ -125,16 +127,17 @@ void NoPositional(const CliArgs& args) {
 } // namespace
 
 int RunInit(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
-    const CliArgs args(argv, {kWorkDir});
+    const CliArgs args(argv, {kWorkDir, kDatabase});
     NoPositional(args);
     const auto dir = CommandWorkDir(args.Value("workdir"));
-    const DatabaseConnections db = OpenDatabases(dir, err);
+    const DatabaseConnections db = OpenDatabases(dir, args.Value("database"), err);
     out << "working directory: " << dir.string() << "\n";
     return kExitOk;
 }
 
 int RunSubjects(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
-    const CliArgs args(argv, {kWorkDir, kJson, {"sort", OptionKind::Value}, {"search", OptionKind::Value}});
+    const CliArgs args(
+        argv, {kWorkDir, kDatabase, kJson, {"sort", OptionKind::Value}, {"search", OptionKind::Value}});
     NoPositional(args);
     const int sort = ParseSortColumn(args.Value("sort"));
     const auto search = args.Value("search");
@@ -142,7 +145,8 @@ int RunSubjects(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         throw CliError("--search needs a text");
     if (search && !SearchBoxStateFor(sort, 0).enabled)
         throw CliError("the list cannot be searched when sorted by sex, age or latest measurement");
-    DatabaseConnections db = OpenDatabases(CommandWorkDir(args.Value("workdir")), err);
+    DatabaseConnections db =
+        OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
     Records records(*db.main);
     const double now = OleNow();
     std::vector<Subject> rows;
@@ -173,6 +177,7 @@ int RunSubjects(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
 int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     std::vector<OptionSpec> options = kSubjectFields;
     options.push_back(kWorkDir);
+    options.push_back(kDatabase);
     options.push_back({"no", OptionKind::Value});
     options.push_back({"new-no", OptionKind::Value});
     const CliArgs args(argv, options);
@@ -188,7 +193,8 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         ApplyFields(args, s);
         if (const auto tooLong = SubjectFieldTooLong(s)) // refused before any file is opened
             throw CliError(FieldTooLongMessage(*tooLong));
-        DatabaseConnections db = OpenDatabases(CommandWorkDir(args.Value("workdir")), err);
+        DatabaseConnections db =
+            OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
         Records records(*db.main);
         const auto r = records.AddSubject(s);
         if (r.outcome == SubjectChange::Duplicate)
@@ -202,7 +208,8 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         const std::string newNo = args.Has("new-no") ? RequireNumber(args, "new-no") : no;
         Subject probe;
         ApplyFields(args, probe); // bad field values are refused before anything is opened
-        DatabaseConnections db = OpenDatabases(CommandWorkDir(args.Value("workdir")), err);
+        DatabaseConnections db =
+            OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
         Records records(*db.main);
         auto s = records.FindSubject(no);
         if (!s)
@@ -225,7 +232,8 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         for (const auto& f : kSubjectFields)
             if (args.Has(f.name))
                 throw CliError("--" + f.name + " belongs to subject add or change");
-        DatabaseConnections db = OpenDatabases(CommandWorkDir(args.Value("workdir")), err);
+        DatabaseConnections db =
+            OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
         Records records(*db.main);
         const int removed = records.DeleteSubject(no);
         if (removed == 0)
@@ -237,10 +245,11 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
 }
 
 int RunMeasurements(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
-    const CliArgs args(argv, {kWorkDir, kJson, {"subject", OptionKind::Value}});
+    const CliArgs args(argv, {kWorkDir, kDatabase, kJson, {"subject", OptionKind::Value}});
     NoPositional(args);
     const std::string no = RequireNumber(args, "subject");
-    DatabaseConnections db = OpenDatabases(CommandWorkDir(args.Value("workdir")), err);
+    DatabaseConnections db =
+        OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
     Records records(*db.main);
     const auto subject = records.FindSubject(no);
     if (!subject)
@@ -288,6 +297,7 @@ int RunMeasurements(const CommandArgs& argv, std::ostream& out, std::ostream& er
 
 int RunSave(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     const CliArgs args(argv, {kWorkDir,
+                              kDatabase,
                               {"subject", OptionKind::Value},
                               {"values", OptionKind::Value},
                               {"std", OptionKind::Value},
@@ -314,7 +324,8 @@ int RunSave(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     record.HighVoltage = args.Has("high");
     if (auto m = args.Value("memo"))
         record.Memo = SplitMemo(*m);
-    DatabaseConnections db = OpenDatabases(CommandWorkDir(args.Value("workdir")), err);
+    DatabaseConnections db =
+        OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
     Records records(*db.main);
     const auto mkey = records.SaveMeasurement(no, record);
     if (!mkey)
@@ -345,13 +356,15 @@ std::filesystem::path RequireFolder(const CliArgs& args, const char* option) {
 } // namespace
 
 int RunExport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
-    const CliArgs args(
-        argv,
-        {kWorkDir, {"to", OptionKind::Value}, {"programs", OptionKind::Flag}, {"records", OptionKind::Flag}});
+    const CliArgs args(argv, {kWorkDir,
+                              kDatabase,
+                              {"to", OptionKind::Value},
+                              {"programs", OptionKind::Flag},
+                              {"records", OptionKind::Flag}});
     NoPositional(args);
     const auto folder = RequireFolder(args, "to");
     const auto workDir = CommandWorkDir(args.Value("workdir"));
-    DatabaseConnections db = OpenDatabases(workDir, err);
+    DatabaseConnections db = OpenDatabases(workDir, args.Value("database"), err);
     TransferObserver observer;
     const auto outcome = ExportTransfer(*db.main, workDir, folder, ChoiceOf(args), observer);
     (outcome.ok ? out : err) << outcome.message << "\n";
@@ -362,6 +375,7 @@ int RunExport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
 
 int RunImport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     const CliArgs args(argv, {kWorkDir,
+                              kDatabase,
                               {"from", OptionKind::Value},
                               {"programs", OptionKind::Flag},
                               {"records", OptionKind::Flag},
@@ -371,7 +385,7 @@ int RunImport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     if (!TransferFileAvailable(folder))
         throw CliError(TransferErrorText(2, false) + " (" + (folder / "MeTran.mdb").string() + ")");
     const auto workDir = CommandWorkDir(args.Value("workdir"));
-    DatabaseConnections db = OpenDatabases(workDir, err);
+    DatabaseConnections db = OpenDatabases(workDir, args.Value("database"), err);
     TransferObserver observer;
     const auto outcome =
         ImportTransfer(*db.main, workDir, folder, ChoiceOf(args), args.Has("replace"), observer);
@@ -381,6 +395,40 @@ int RunImport(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     if (!outcome.detail.empty())
         err << "(" << outcome.detail << ")\n";
     return outcome.ok ? kExitOk : kExitFailure;
+}
+
+int RunMigrate(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
+    const CliArgs args(argv, {kWorkDir, {"to", OptionKind::Value}});
+    NoPositional(args);
+    const auto to = args.Value("to");
+    if (!to || !IsServerUrl(*to))
+        throw CliError("--to needs a server address postgresql://user@host[:port]/dbname");
+    std::string why;
+    const auto server = ParseServerUrl(*to, &why);
+    if (!server)
+        throw CliError("--to: " + why);
+    // The working directory's own SQLite database, whatever the workstation's setting says.
+    const auto workDir = CommandWorkDir(args.Value("workdir"));
+    ProvisionWorkDir(workDir, InstalledDataDir());
+    struct : StartupObserver {
+        std::ostream* err = nullptr;
+        void Message(int, const std::string& text) override { *err << text << "\n"; }
+    } observer;
+    observer.err = &err;
+    StartupResult local = RunDatabaseStartup(workDir, observer);
+    if (!local.ok)
+        throw std::runtime_error("the databases in " + workDir.string() + " cannot be used");
+    const auto target = OpenServerMainDatabase(*server);
+    const MigrationResult result = MigrateToServer(*local.connections.main, *target);
+    if (!result.ok) {
+        err << "oruk-cli migrate: " << result.refusal << "\n";
+        return kExitFailure;
+    }
+    out << "copied to " << server->text << ":";
+    for (const char* t : {"MECUST", "MEDATA", "MEPRO", "MEPRDT", "MEProGP"})
+        out << " " << t << " " << result.rows.at(t);
+    out << "\n";
+    return kExitOk;
 }
 
 } // namespace oruk::cli

@@ -3,6 +3,7 @@
 #include "app/WorkDir.h"
 #include "app/cli/CliArgs.h"
 #include "records/Provisioning.h"
+#include "records/ServerDatabase.h"
 
 #include <charconv>
 #include <cmath>
@@ -26,10 +27,35 @@ std::filesystem::path CommandWorkDir(const std::optional<std::string>& option) {
     return ResolveWorkDir(option ? std::optional<std::filesystem::path>(*option) : std::nullopt);
 }
 
-DatabaseConnections OpenDatabases(const std::filesystem::path& workDir, std::ostream& err) {
+std::optional<ServerAddress> MainDatabaseAddress(const std::filesystem::path& workDir,
+                                                 const std::optional<std::string>& option) {
+    std::string why;
+    if (option) {
+        if (!IsServerUrl(*option))
+            throw CliError("--database needs a server address postgresql://user@host[:port]/dbname");
+        auto address = ParseServerUrl(*option, &why);
+        if (!address)
+            throw CliError("--database: " + why);
+        return address;
+    }
+    const auto setting = ReadMainDatabaseSetting(workDir);
+    if (!setting)
+        return std::nullopt;
+    auto address = ParseServerUrl(*setting, &why);
+    if (!address)
+        throw std::runtime_error((workDir / kMainDatabaseSettingFile).string() + ": " + why);
+    return address;
+}
+
+DatabaseConnections OpenDatabases(const std::filesystem::path& workDir,
+                                  const std::optional<std::string>& database, std::ostream& err) {
+    const auto server = MainDatabaseAddress(workDir, database);
     ProvisionWorkDir(workDir, InstalledDataDir());
     ErrObserver observer(err);
-    StartupResult result = RunDatabaseStartup(workDir, observer);
+    StartupResult result =
+        server ? RunDatabaseStartup(workDir, observer, *server) : RunDatabaseStartup(workDir, observer);
+    if (!result.ok && server)
+        throw std::runtime_error("the main database on " + server->text + " cannot be used");
     if (!result.ok)
         throw std::runtime_error("the databases in " + workDir.string() + " cannot be used");
     return std::move(result.connections);

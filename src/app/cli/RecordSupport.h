@@ -15,7 +15,12 @@ std::filesystem::path CommandWorkDir(const std::optional<std::string>& option);
 
 // Provisions the working directory from the installed data and runs the database start-up as the
 // program does. Messages go to err. Throws std::runtime_error when the databases cannot be opened.
-DatabaseConnections OpenDatabases(const std::filesystem::path& workDir, std::ostream& err);
+// The main database: --database postgresql://..., else the working directory's setting file, else
+// the SQLite file in the working directory.
+std::optional<ServerAddress> MainDatabaseAddress(const std::filesystem::path& workDir,
+                                                 const std::optional<std::string>& option);
+DatabaseConnections OpenDatabases(const std::filesystem::path& workDir,
+                                  const std::optional<std::string>& database, std::ostream& err);
 
 // A stored measurement with its subject (for --mkey). Throws CliError when there is no such key.
 Records::Loaded LoadStoredMeasurement(DbSession& main, const std::string& mkeyText);

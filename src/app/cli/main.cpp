@@ -32,6 +32,7 @@ constexpr CommandEntry kCommands[] = {
     {"save", oruk::cli::RunSave, "save a measurement"},
     {"export", oruk::cli::RunExport, "export records to a transfer file"},
     {"import", oruk::cli::RunImport, "import records from a transfer file"},
+    {"migrate", oruk::cli::RunMigrate, "copy the local main database to an empty server database"},
     {"chart", oruk::cli::RunChart, "draw an analysis chart"},
     {"report", oruk::cli::RunReport, "print the analysis report to PDF"},
     {"compare", oruk::cli::RunCompare, "compare two measurements"},

@@ -3,6 +3,8 @@
 #include "app/Launcher.h"
 #include "app/gui/FileChoosers.h"
 #include "app/gui/Look.h"
+#include "app/gui/MeMsag.h"
+#include "records/ServerDatabase.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -87,6 +89,19 @@ TMeCust::TMeCust(SharedState& state, QWidget* parent) : QDialog(parent), state_(
         g1->addWidget(note, r, 2);
         ++r;
     }
+    // The main database: its own small file beside the settings file, read at the next start.
+    DatabaseEdit = new QLineEdit(page1);
+    DatabaseEdit->setObjectName(QStringLiteral("DatabaseEdit"));
+    DatabaseEdit->setPlaceholderText(QStringLiteral("postgresql://使用者@主機[:埠]/資料庫"));
+    auto* dbLabel = new QLabel(QStringLiteral("主資料庫:"), page1);
+    dbLabel->setBuddy(DatabaseEdit);
+    DatabaseEdit->setAccessibleName(QStringLiteral("主資料庫:"));
+    auto* dbNote = new QLabel(QStringLiteral("(空白：本機的 oruk6.mdb；下次啟動時生效)"), page1);
+    dbNote->setStyleSheet(QStringLiteral("color: #555;"));
+    g1->addWidget(dbLabel, r, 0, Qt::AlignRight);
+    g1->addWidget(DatabaseEdit, r, 1);
+    g1->addWidget(dbNote, r, 2);
+    ++r;
     g1->setColumnStretch(1, 1);
     g1->setRowStretch(r, 1);
     PageControl1->addTab(page1, QStringLiteral("用戶資料"));
@@ -181,6 +196,8 @@ void TMeCust::Fill() {
         for (int n : {4 + k, 10 + k, 16 + k})
             Edit[n]->setToolTip(Edit[n]->text());
     }
+    const auto database = state_.WorkDir.empty() ? std::nullopt : ReadMainDatabaseSetting(state_.WorkDir);
+    DatabaseEdit->setText(QString::fromStdString(database.value_or("")));
 }
 
 void TMeCust::showEvent(QShowEvent* e) {
@@ -190,6 +207,17 @@ void TMeCust::showEvent(QShowEvent* e) {
 }
 
 void TMeCust::Save() {
+    // The database setting first: a bad address is named in words and nothing is saved, so the
+    // operator can correct it in place.
+    if (!state_.WorkDir.empty()) {
+        const std::string address = Trim(DatabaseEdit->text()).toStdString();
+        const std::string problem = WriteMainDatabaseSetting(state_.WorkDir, address);
+        if (!problem.empty()) {
+            ShowMsg(this, 6, QStringLiteral("主資料庫的設定沒有儲存：\n") + QString::fromStdString(problem));
+            DatabaseEdit->setFocus();
+            return;
+        }
+    }
     Settings& s = state_.settings;
     // Titles keep their blanks; programs, parameters and hints are trimmed.
     s.SystemTitle = Edit[1]->text().toStdString();

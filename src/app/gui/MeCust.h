@@ -31,6 +31,8 @@ public:
     QLineEdit* Edit[23] = {};          // Edit[1] .. Edit[22]
     QCheckBox* CheckBox[7] = {};       // CheckBox[1] .. CheckBox[6]
     QToolButton* SpeedButton[19] = {}; // SpeedButton[1] .. SpeedButton[18]
+    // Where the main database lives: empty for the working directory's file, else a server address.
+    QLineEdit* DatabaseEdit = nullptr;
     QToolButton* SaveButton = nullptr;
     QToolButton* LeaveButton = nullptr;
 

@@ -12,6 +12,7 @@
 #include "programs/gui/MeProf.h"
 #include "records/Provisioning.h"
 #include "records/ReferenceTexts.h"
+#include "records/ServerDatabase.h"
 #include "records/gui/MeCompare.h"
 #include "records/gui/MeFile.h"
 #include "records/gui/MeRead.h"
@@ -207,7 +208,20 @@ Workstation::~Workstation() {
 }
 
 bool Workstation::StartDatabases(StartupObserver& observer) {
-    StartupResult result = RunDatabaseStartup(options_.workDir, observer);
+    // The main database: --database, else the setting beside the settings file, else the file.
+    const std::optional<std::string> text =
+        options_.database ? options_.database : ReadMainDatabaseSetting(options_.workDir);
+    std::optional<ServerAddress> server;
+    if (text) {
+        std::string why;
+        server = ParseServerUrl(*text, &why);
+        if (!server) {
+            observer.Message(6, std::string(kMsgServerUnreachable) + *text + "\n" + why);
+            return false;
+        }
+    }
+    StartupResult result = server ? RunDatabaseStartup(options_.workDir, observer, *server)
+                                  : RunDatabaseStartup(options_.workDir, observer);
     if (result.ok)
         connections_ = std::move(result.connections);
     return result.ok;

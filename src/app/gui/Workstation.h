@@ -23,6 +23,8 @@ struct WorkstationOptions {
     DeviceKind device = DeviceKind::Usb;
     SimulatedDeviceConfig simulation; // for the simulated kinds
     bool runStatusWindow = true;      // false: the benchmark measures the rest of the start-up
+    // --database: the main database on a server for this run, over the user's setting.
+    std::optional<std::string> database;
     // The simulated device on a simulated clock: time jumps, so a measuring run takes milliseconds
     // (tests, benchmarks and screenshots).
     bool simulatedClock = false;

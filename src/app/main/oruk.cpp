@@ -1,9 +1,10 @@
-// The workstation program: oruk [--workdir DIR] [--simulate[=stored]]
+// The workstation program: oruk [--workdir DIR] [--database URL] [--simulate[=stored]]
 #include "app/WorkDir.h"
 #include "app/gui/Look.h"
 #include "app/gui/MeMsag.h"
 #include "app/gui/Workstation.h"
 #include "device/HidapiTransport.h"
+#include "records/DbSession.h"
 
 #include <QApplication>
 #include <clocale>
@@ -18,7 +19,7 @@ namespace {
 
 int Usage(const std::string& problem) {
     std::cerr << "oruk: " << problem << "\n"
-              << "usage: oruk [--workdir DIR] [--simulate[=stored]]\n";
+              << "usage: oruk [--workdir DIR] [--database URL] [--simulate[=stored]]\n";
     return 2;
 }
 
@@ -27,10 +28,19 @@ int Usage(const std::string& problem) {
 int main(int argc, char** argv) {
     // Arguments first: a mistake is reported without opening a window.
     std::optional<std::filesystem::path> workDir;
+    std::optional<std::string> database;
     oruk::gui::DeviceKind device = oruk::gui::DeviceKind::Usb;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--workdir") {
+        if (arg == "--database" || arg.rfind("--database=", 0) == 0) {
+            if (arg == "--database" && i + 1 >= argc)
+                return Usage("--database needs a server address postgresql://user@host[:port]/dbname");
+            const std::string text = arg == "--database" ? argv[++i] : arg.substr(11);
+            std::string why;
+            if (!oruk::ParseServerUrl(text, &why))
+                return Usage("--database: " + why);
+            database = text;
+        } else if (arg == "--workdir") {
             if (i + 1 >= argc || std::strlen(argv[i + 1]) == 0)
                 return Usage("--workdir needs a directory");
             workDir = argv[++i];
@@ -43,7 +53,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--simulate=stored") {
             device = oruk::gui::DeviceKind::SimulatedStored;
         } else if (arg == "-h" || arg == "--help") {
-            std::cout << "usage: oruk [--workdir DIR] [--simulate[=stored]]\n";
+            std::cout << "usage: oruk [--workdir DIR] [--database URL] [--simulate[=stored]]\n";
             return 0;
         } else if (arg.rfind("-", 0) == 0 && arg.rfind("-platform", 0) != 0 && arg.rfind("-style", 0) != 0) {
             return Usage("unknown option " + arg);
@@ -63,6 +73,7 @@ int main(int argc, char** argv) {
     oruk::gui::WorkstationOptions options;
     options.workDir = oruk::ResolveWorkDir(workDir);
     options.device = device;
+    options.database = database;
     options.usbTransport = [] { return std::make_unique<oruk::HidapiTransport>(); };
     if (auto error = oruk::gui::PrepareWorkDir(options.workDir)) {
         oruk::gui::ShowMsg(nullptr, 6,

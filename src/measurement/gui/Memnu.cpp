@@ -7,6 +7,7 @@
 #include "measurement/ManualEntry.h"
 #include "measurement/MeasurementView.h"
 #include "records/Records.h"
+#include "records/WriteFailure.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -298,9 +299,10 @@ bool TMemnu::StoreInDatabase(const MeasurementRecord& record) {
         ShowMsg(this, 5,
                 mode_ == 1 ? QStringLiteral("找不到要修改的測量資料，數據沒有儲存。")
                            : QStringLiteral("找不到這位受測者，數據沒有儲存。"));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ShowMsg(this, 5,
-                QStringLiteral("資料庫寫入失敗，數據沒有儲存。請確認資料庫檔案可以寫入後再試一次。"));
+                QString::fromUtf8(WriteFailureText(
+                    e, "資料庫寫入失敗，數據沒有儲存。請確認資料庫檔案可以寫入後再試一次。")));
     }
     return false;
 }

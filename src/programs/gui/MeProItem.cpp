@@ -6,6 +6,7 @@
 #include "programs/ProgramEditor.h"
 #include "programs/gui/PictureBox.h"
 #include "records/DbSession.h"
+#include "records/WriteFailure.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -254,8 +255,11 @@ void TMeProItem::Save() {
     ProgramChangeResult r;
     try {
         r = current_ ? library_.ChangeProgram(p) : library_.AddProgram(p);
-    } catch (const DbError&) {
-        ShowMsg(this, 5, QStringLiteral("療程資料無法寫入資料庫，請確認資料庫檔案可以寫入後再儲存一次。"));
+    } catch (const DbError& e) {
+        // The window keeps what was typed, so the save can simply be repeated.
+        ShowMsg(this, 5,
+                QString::fromUtf8(
+                    WriteFailureText(e, "療程資料無法寫入資料庫，請確認資料庫檔案可以寫入後再儲存一次。")));
         return;
     }
     switch (r.outcome) {

@@ -9,6 +9,7 @@
 #include "programs/gui/MeProGrp.h"
 #include "programs/gui/MeProItem.h"
 #include "programs/gui/PictureBox.h"
+#include "records/WriteFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -290,10 +291,10 @@ bool TMeProf::Safely(const std::function<void()>& step) {
     try {
         step();
         return true;
-    } catch (const DbError&) {
-        ShowMsg(
-            this, 5,
-            QStringLiteral("療程資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。"));
+    } catch (const DbError& e) {
+        ShowMsg(this, 5,
+                QString::fromUtf8(WriteFailureText(
+                    e, "療程資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。")));
     }
     return false;
 }
@@ -301,7 +302,8 @@ bool TMeProf::Safely(const std::function<void()>& step) {
 void TMeProf::ShowWindow() {
     Safely([&] {
         const std::optional<int> key = current_ ? std::optional<int>(current_->MKey) : std::nullopt;
-        programs_->Load(QStringLiteral("SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY ProNo, MKEY"));
+        // The same order as the program library's (and its positions) on either engine.
+        programs_->Load("SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY " + db_.NoCase("ProNo") + ", MKEY");
         ShowGroup();
         editing_ = false;
         SetStatus(ProgramEditorMode::Browse);

@@ -4,6 +4,7 @@
 #include "app/gui/Look.h"
 #include "app/gui/MeMsag.h"
 #include "app/gui/ValueGrid.h"
+#include "records/WriteFailure.h"
 #include "records/gui/MeasurementGrid.h"
 #include "records/gui/SubjectEditor.h"
 #include "records/gui/SubjectList.h"
@@ -162,9 +163,10 @@ bool TMeread::Safely(const std::function<void()>& step) {
     try {
         step();
         return true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         ShowMsg(this, 5,
-                QStringLiteral("資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。"));
+                QString::fromUtf8(WriteFailureText(
+                    e, "資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。")));
     }
     return false;
 }

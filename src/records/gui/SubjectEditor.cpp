@@ -4,6 +4,7 @@
 #include "app/gui/DeviceControl.h"
 #include "app/gui/Look.h"
 #include "app/gui/MeMsag.h"
+#include "records/WriteFailure.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -258,10 +259,11 @@ void SubjectEditor::Save() {
             result.outcome = SubjectChange::NotFound;
         else
             result = records_.AddSubject(s);
-    } catch (const DbError&) {
-        ShowMsg(this, 5,
-                QStringLiteral(
-                    "受測者資料無法寫入資料庫，這次的異動沒有儲存。請確認資料庫檔案可以寫入後再試一次。"));
+    } catch (const DbError& e) {
+        ShowMsg(
+            this, 5,
+            QString::fromUtf8(WriteFailureText(
+                e, "受測者資料無法寫入資料庫，這次的異動沒有儲存。請確認資料庫檔案可以寫入後再試一次。")));
         return;
     }
     switch (result.outcome) {

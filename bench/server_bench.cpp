@@ -1,0 +1,212 @@
+// The main database on a PostgreSQL server beside the same work on the local SQLite file, with
+// 100,000 subjects and 1,000,000 measurements in each: the subject list's first screen, prefix
+// search, one subject's measurements and a durable save. The server is a throwaway one of its own
+// (tools/pgtest-server.sh --durable: fsync and synchronous commit on, reached through a Unix
+// socket, so the figures leave out the network). Run by hand:
+//   build/bin/server_bench [--rows-scale=0.1 for a quick look]
+
+#include "analysis/OleDate.h"
+#include "records/DatabaseStartup.h"
+#include "records/NumberKey.h"
+#include "records/Records.h"
+#include "records/Schema.h"
+#include "records/ServerDatabase.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace oruk;
+
+namespace {
+
+int g_subjects = 100000;
+constexpr int kMeasurementsPerSubject = 10;
+constexpr int kScreenRows = 40;
+
+fs::path g_dir;
+std::unique_ptr<DbSession> g_sqlite, g_server;
+
+std::string SubjectNumber(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "S%06d", i);
+    return buf;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void GenerateSqlite(const fs::path& file) {
+    const auto start = std::chrono::steady_clock::now();
+    CreateTemplateFile(file);
+    DbSession db(file, DbMode::ReadWrite);
+    db.Exec("PRAGMA synchronous=OFF"); // generation only
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> birth(15000, 40000), pick(0, 19);
+    std::uniform_real_distribution<double> value(20, 90);
+    const char* const syllables[] = {"Chen", "Lin",  "Wang", "Li", "Zhang", "Liu", "Huang",
+                                     "Wu",   "Tsai", "Yang", "陳", "林",    "黃",  "張",
+                                     "李",   "王",   "吳",   "劉", "蔡",    "楊"};
+    DbTransaction tx(db);
+    QSqlQuery subject =
+        db.Prepare("INSERT INTO MECUST (CUSTNO, NAME, SEX, DBIRTH, TEL) VALUES (?, ?, ?, ?, ?)");
+    QString cols = "CUSTNO, MEDATE, MEVOTA", marks = "?, ?, ?";
+    for (int i = 1; i <= 24; ++i)
+        cols += QString(", ME%1").arg(i), marks += ", ?";
+    QSqlQuery measurement = db.Prepare("INSERT INTO MEDATA (" + cols + ") VALUES (" + marks + ")");
+    for (int i = 0; i < g_subjects; ++i) {
+        const int n = static_cast<int>((static_cast<long long>(i) * 7919) % g_subjects);
+        const QString no = QString::fromStdString(SubjectNumber(n));
+        DbSession::Run(subject, {no, QString(syllables[pick(rng)]) + syllables[pick(rng)], n % 2, birth(rng),
+                                 QString("09%1").arg(n, 8, 10, QChar('0'))});
+        for (int m = 0; m < kMeasurementsPerSubject; ++m) {
+            QVariantList v{no, 44000.0 + m * 30 + (n % 500) + 0.4, m % 2};
+            for (int p = 1; p <= 24; ++p)
+                v << value(rng);
+            DbSession::Run(measurement, v);
+        }
+    }
+    RecomputeLatestMeasurementDates(db);
+    tx.Commit();
+    EnsureNumberKeys(db); // the folded numbers the look-ups compare with, as the start-up sets them
+    db.Exec("ANALYZE");
+    std::cerr << "SQLite: " << g_subjects << " subjects, " << g_subjects * kMeasurementsPerSubject
+              << " measurements generated in " << Seconds(start) << " s\n";
+}
+
+DbSession& Engine(int engine) {
+    return engine == 0 ? *g_sqlite : *g_server;
+}
+const char* EngineName(int engine) {
+    return engine == 0 ? "sqlite" : "server";
+}
+
+void BM_FirstScreen(benchmark::State& state) {
+    Records records(Engine(static_cast<int>(state.range(0))));
+    const int sort = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        auto rows = records.ListSubjects(sort, 0, kScreenRows);
+        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(records.SubjectCount());
+    }
+}
+
+void BM_PrefixSearch(benchmark::State& state) {
+    Records records(Engine(static_cast<int>(state.range(0))));
+    const int sort = static_cast<int>(state.range(1));
+    const std::string text = sort == 1 ? "S0500" : "Lin";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(records.Search(sort, text));
+}
+
+void BM_SubjectMeasurements(benchmark::State& state) {
+    Records records(Engine(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        auto rows = records.MeasurementsOf("s012345");
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void BM_DurableSave(benchmark::State& state) {
+    Records records(Engine(static_cast<int>(state.range(0))));
+    MeasurementRecord r;
+    r.Values.fill(55);
+    double date = 46500;
+    for (auto _ : state) {
+        r.MeDate = (date += 0.001);
+        benchmark::DoNotOptimize(records.SaveMeasurement("S000124", r));
+    }
+}
+
+void RegisterAll() {
+    for (int engine : {0, 1}) {
+        const std::string e = EngineName(engine);
+        for (int sort : {1, 2, -6})
+            benchmark::RegisterBenchmark(("FirstScreen/" + e + "/sort:" + std::to_string(sort)).c_str(),
+                                         BM_FirstScreen)
+                ->Args({engine, sort})
+                ->Unit(benchmark::kMillisecond);
+        for (int sort : {1, 2})
+            benchmark::RegisterBenchmark(("PrefixSearch/" + e + "/sort:" + std::to_string(sort)).c_str(),
+                                         BM_PrefixSearch)
+                ->Args({engine, sort})
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("SubjectMeasurements/" + e).c_str(), BM_SubjectMeasurements)
+            ->Args({engine})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DurableSave/" + e).c_str(), BM_DurableSave)
+            ->Args({engine})
+            ->Iterations(50)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+int Script(const std::string& command, const fs::path& link, const char* extra = "") {
+    const std::string line =
+        "bash '" ORUK_SOURCE_DIR "/tools/pgtest-server.sh' " + command + " '" + link.string() + "' " + extra;
+    return std::system(line.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rows-scale=", 13) == 0) {
+            g_subjects = std::max(100, static_cast<int>(g_subjects * std::atof(argv[i] + 13)));
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    g_dir = fs::temp_directory_path() / ("oruk-server-bench-" + std::to_string(::getpid()));
+    fs::create_directories(g_dir);
+    const fs::path link = g_dir / "pg";
+    if (Script("start", link, "--durable") != 0) {
+        std::cerr << "the benchmark server did not start (is PostgreSQL installed?)\n";
+        return 1;
+    }
+    int rc = 0;
+    try {
+        GenerateSqlite(g_dir / dbfiles::Main);
+        g_sqlite = std::make_unique<DbSession>(g_dir / dbfiles::Main, DbMode::ReadWrite);
+        const auto address =
+            *ParseServerUrl("postgresql:///postgres?host=" + link.string() + "&port=54329&user=oruk");
+        {
+            DbSession admin(address);
+            admin.Exec("CREATE DATABASE oruk_bench");
+        }
+        auto server = address;
+        server.database = "oruk_bench";
+        g_server = OpenServerMainDatabase(server);
+        const auto start = std::chrono::steady_clock::now();
+        const MigrationResult copied = MigrateToServer(*g_sqlite, *g_server);
+        if (!copied.ok)
+            throw DbError(copied.refusal);
+        g_server->Exec("ANALYZE");
+        std::cerr << "server: the same rows copied in " << Seconds(start) << " s\n";
+        RegisterAll();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    } catch (const DbError& e) {
+        std::cerr << e.what() << "\n" << e.Detail() << "\n";
+        rc = 1;
+    }
+    g_server.reset();
+    g_sqlite.reset();
+    Script("stop", link);
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+    return rc;
+}

@@ -1,0 +1,370 @@
+#include "RecordsFixture.h"
+#include "programs/ProgramLibrary.h"
+#include "records/MeasurementSave.h"
+#include "records/Records.h"
+#include "records/Transfer.h"
+
+#include <QSqlQuery>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace oruk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ServerAddress, AddressesAreReadAsLibpqWritesThem) {
+    struct Case {
+        const char* text;
+        const char* host;
+        int port;
+        const char* user;
+        const char* database;
+    };
+    const Case good[] = {
+        {"postgresql://clinic@db.example:5433/oruk", "db.example", 5433, "clinic", "oruk"},
+        {"postgresql://db.example/oruk", "db.example", 0, "", "oruk"},
+        {"postgres://clinic@10.0.0.5/main", "10.0.0.5", 0, "clinic", "main"},
+        {"postgresql:///oruk?host=/run/postgresql", "/run/postgresql", 0, "", "oruk"},
+        {"postgresql:///x?host=/tmp/s&port=54329&user=oruk", "/tmp/s", 54329, "oruk", "x"},
+    };
+    for (const auto& c : good) {
+        const auto a = ParseServerUrl(c.text);
+        ASSERT_TRUE(a) << c.text;
+        EXPECT_EQ(a->host.toStdString(), c.host) << c.text;
+        EXPECT_EQ(a->port, c.port) << c.text;
+        EXPECT_EQ(a->user.toStdString(), c.user) << c.text;
+        EXPECT_EQ(a->database.toStdString(), c.database) << c.text;
+    }
+    const std::pair<const char*, const char*> bad[] = {
+        {"oruk6.mdb", "postgresql://user@host[:port]/dbname"},
+        {"postgresql://clinic:secret@db/oruk", "~/.pgpass"},
+        {"postgresql:///oruk?password=x", "~/.pgpass"},
+        {"postgresql://db.example", "沒有指定資料庫"},
+        {"postgresql://db.example/", "沒有指定資料庫"},
+        {"postgresql://db/oruk?sslcert=/x", "不支援位址選項「sslcert」"},
+        {"postgresql:///oruk?port=five", "連接埠不是數字"},
+    };
+    for (const auto& [text, reason] : bad) {
+        std::string why;
+        EXPECT_FALSE(ParseServerUrl(text, &why)) << text;
+        EXPECT_NE(why.find(reason), std::string::npos) << text << ": " << why;
+    }
+}
+
+class ServerDatabaseTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        if (!PostgresInstalled())
+            GTEST_SKIP() << "PostgreSQL is not installed: the server tests are skipped";
+    }
+    static std::vector<std::string> Tables(DbSession& db) {
+        std::vector<std::string> names;
+        QSqlQuery q = db.Exec("SELECT lower(table_name) FROM information_schema.tables "
+                              "WHERE table_schema = current_schema() ORDER BY 1");
+        while (q.next())
+            names.push_back(q.value(0).toString().toStdString());
+        return names;
+    }
+};
+
+TEST_F(ServerDatabaseTest, AnEmptyDatabaseGetsOurTablesAndAForeignOneIsRefusedUntouched) {
+    ServerDatabase empty;
+    {
+        DbSession probe(empty.Address());
+        EXPECT_EQ(InspectServerSchema(probe), ServerSchemaState::Empty);
+    }
+    auto main = OpenServerMainDatabase(empty.Address());
+    EXPECT_EQ(InspectServerSchema(*main), ServerSchemaState::Ours);
+    EXPECT_EQ(Tables(*main), (std::vector<std::string>{"mecust", "medata", "meprdt", "mepro", "meprogp"}));
+    // Every column of the SQLite schema, with the same type on the server.
+    const std::pair<const char*, const char*> types[] = {
+        {"medata.mkey", "integer"}, {"medata.medate", "double precision"},
+        {"mecust.custno", "text"},  {"mecust.sex", "integer"},
+        {"mepro.propict", "bytea"}, {"meprdt.proeng", "double precision"},
+    };
+    for (const auto& [column, type] : types) {
+        const QString c = column;
+        EXPECT_EQ(main->Scalar("SELECT data_type FROM information_schema.columns WHERE table_name = ? AND "
+                               "column_name = ?",
+                               {c.section('.', 0, 0), c.section('.', 1, 1)})
+                      .toString()
+                      .toStdString(),
+                  type)
+            << column;
+    }
+    main.reset();
+    EXPECT_NO_THROW(OpenServerMainDatabase(empty.Address())); // the second connection uses them
+
+    // Someone else's database, or ours with a table gone: refused in words, nothing created.
+    for (const char* statement : {"CREATE TABLE patients (id integer)", "DROP TABLE MEProGP"}) {
+        ServerDatabase other;
+        {
+            DbSession setup(other.Address());
+            if (std::string(statement).rfind("DROP", 0) == 0)
+                PrepareServerSchema(setup);
+            setup.Exec(statement);
+        }
+        std::vector<std::string> before;
+        {
+            DbSession probe(other.Address());
+            before = Tables(probe);
+        }
+        try {
+            OpenServerMainDatabase(other.Address());
+            ADD_FAILURE() << statement;
+        } catch (const DbError& e) {
+            EXPECT_STREQ(e.what(), "伺服器上的這個資料庫已有其他資料表，不是 O.R.U.K. "
+                                   "的主資料庫；為了不影響其中的資料，不會使用它。請指定一個空的資料庫。");
+        }
+        DbSession probe(other.Address());
+        EXPECT_EQ(Tables(probe), before) << statement;
+    }
+
+    // A server nobody listens on: a connection error in words, not a hang.
+    const auto nowhere = ParseServerUrl("postgresql:///oruk?host=" + (dir / "none").string() + "&port=54329");
+    try {
+        DbSession s(*nowhere);
+        ADD_FAILURE() << "connected to nothing";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.GetKind(), DbError::Kind::Connection);
+        EXPECT_NE(std::string(e.what()).find("cannot connect to the database server"), std::string::npos);
+    }
+}
+
+TEST_F(ServerDatabaseTest, MigrationCopiesTheLocalDatabaseOnceKeysIncluded) {
+    CreateMainFile(dir / dbfiles::Main);
+    DbSession local(dir / dbfiles::Main, DbMode::ReadWrite);
+    Records before(local);
+    Subject s;
+    s.CustNo = "M1";
+    s.Name = "林";
+    s.Birth = 30000;
+    before.AddSubject(s);
+    s.CustNo = "m2";
+    before.AddSubject(s);
+    MeasurementRecord r;
+    r.Values.fill(41.5);
+    r.Memo = {"first"};
+    r.MeDate = 46000.25;
+    const int first = *before.SaveMeasurement("M1", r);
+    r.MeDate = 46001;
+    before.SaveMeasurement("M1", r);
+    before.DeleteMeasurement(first); // keys need not be dense
+    ProgramLibrary programs(local);
+    Program p;
+    p.ProNo = "P1";
+    p.ProName = "Calm";
+    p.ProPict = {'\x89', 'P', 'N', 'G'};
+    programs.AddProgram(p);
+    local.Exec("INSERT INTO MEProGP (ProGrp, ProName) VALUES ('G1', '睡眠')");
+
+    ServerDatabase server;
+    auto target = OpenServerMainDatabase(server.Address());
+    const MigrationResult done = MigrateToServer(local, *target);
+    ASSERT_TRUE(done.ok) << done.refusal;
+    EXPECT_EQ(done.rows.at("MECUST"), 2);
+    EXPECT_EQ(done.rows.at("MEDATA"), 1);
+    EXPECT_EQ(done.rows.at("MEPRO"), 1);
+    EXPECT_EQ(done.rows.at("MEProGP"), 1);
+
+    Records after(*target);
+    const auto kept = after.MeasurementsOf("m1");
+    ASSERT_EQ(kept.size(), 1u);
+    const auto original = before.MeasurementsOf("M1");
+    EXPECT_EQ(kept[0].MKey, original[0].MKey);
+    EXPECT_EQ(kept[0].Values, original[0].Values);
+    EXPECT_EQ(kept[0].Memo1, "first");
+    EXPECT_DOUBLE_EQ(after.FindSubject("M1")->Premea, 46001);
+    EXPECT_EQ(after.FindSubject("M2")->Name, "林");
+    EXPECT_EQ(ProgramLibrary(*target).FindProgram("p1")->ProPict, p.ProPict);
+    // New rows continue after the copied keys.
+    EXPECT_GT(*after.SaveMeasurement("M2", r), original[0].MKey);
+
+    // A second copy finds records there: refused, and the server keeps exactly what it had.
+    const MigrationResult again = MigrateToServer(local, *target);
+    EXPECT_FALSE(again.ok);
+    EXPECT_NE(again.refusal.find("already holds records"), std::string::npos) << again.refusal;
+    EXPECT_EQ(after.SubjectCount(), 2);
+    EXPECT_EQ(target->Scalar("SELECT count(*) FROM MEDATA").toInt(), 2);
+}
+
+TEST_F(ServerDatabaseTest, AServerStoppedInTheMiddleOfASaveLeavesNoRowAndTheSaveCanBeRepeated) {
+    // A server of its own, so stopping it disturbs no other test.
+    const std::string link = (dir / "pg").string();
+    ASSERT_EQ(TestServerScript("start", link), 0);
+    struct Stop {
+        std::string link;
+        ~Stop() { TestServerScript("stop", link); }
+    } stop{link};
+    std::optional<ServerDatabase> server;
+    server.emplace(link);
+    auto main = OpenServerMainDatabase(server->Address());
+    Records records(*main);
+    Subject s;
+    s.CustNo = "S1";
+    ASSERT_EQ(records.AddSubject(s).outcome, SubjectChange::Done);
+    {
+        // The save pauses after its row is written and before it commits.
+        DbSession admin(server->Address());
+        admin.Exec("CREATE FUNCTION pause_save() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$ BEGIN PERFORM pg_sleep(60); RETURN NEW; END $$");
+        admin.Exec(
+            "CREATE TRIGGER pause_save AFTER INSERT ON MEDATA FOR EACH ROW EXECUTE FUNCTION pause_save()");
+    }
+    MeasurementRecord r;
+    r.MeDate = 46100.5;
+    r.Values.fill(37.5);
+    r.Memo = {"keep me"};
+    const MeasurementRecord asTyped = r;
+    // The server is stopped from another thread once the save waits inside its transaction.
+    const ServerAddress address = server->Address();
+    auto halting = std::async(std::launch::async, [&] {
+        {
+            DbSession watch(address);
+            for (int i = 0; i < 300; ++i) {
+                if (watch.Scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
+                        .toInt() > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return TestServerScript("halt", link);
+    });
+    std::string outcome = "saved";
+    try {
+        records.SaveMeasurement("S1", r);
+    } catch (const DbError& e) {
+        outcome = e.GetKind() == DbError::Kind::Connection ? std::string(e.what()) : "other: " + e.Detail();
+    }
+    ASSERT_EQ(halting.get(), 0);
+    EXPECT_EQ(outcome, "the database server cannot be reached; nothing was written");
+    EXPECT_EQ(r.MeDate, asTyped.MeDate); // the caller's record is as it was typed
+    EXPECT_EQ(r.Memo, asTyped.Memo);
+
+    // While the server is down the save window's routine says so in words and keeps the
+    // measurement and the current subject as they were; once it is back the session carries on.
+    SharedState state;
+    state.current = r;
+    state.current.MKey = 7;
+    state.subject.CustNo = "before";
+    const SaveOutcome lost = StoreCurrentMeasurement(records, state, s);
+    EXPECT_EQ(lost, SaveOutcome::ServerLost);
+    EXPECT_EQ(SaveFailureMessage(lost), "無法連線到資料庫伺服器，這次的變更沒有寫入，畫面上的資料仍然保留；"
+                                        "請確認網路與伺服器後再試一次。");
+    EXPECT_EQ(state.current.MKey, 7);
+    EXPECT_EQ(state.subject.CustNo, "before");
+    EXPECT_EQ(state.current.Memo, asTyped.Memo);
+    ASSERT_EQ(TestServerScript("resume", link), 0);
+    {
+        DbSession admin(server->Address());
+        admin.Exec("DROP TRIGGER pause_save ON MEDATA");
+    }
+    EXPECT_EQ(records.MeasurementCount("S1"), 0); // nothing half written
+    EXPECT_DOUBLE_EQ(records.FindSubject("S1")->Premea, 0);
+    ASSERT_TRUE(records.SaveMeasurement("S1", r));
+    EXPECT_EQ(records.MeasurementCount("S1"), 1);
+    EXPECT_DOUBLE_EQ(records.FindSubject("S1")->Premea, 46100.5);
+    main.reset();
+    server.reset();
+}
+
+TEST_F(ServerDatabaseTest, AnImportCutOffByALostServerChangesNothingOnEitherSide) {
+    const std::string link = (dir / "pg").string();
+    ASSERT_EQ(TestServerScript("start", link), 0);
+    struct Stop {
+        std::string link;
+        ~Stop() { TestServerScript("stop", link); }
+    } stop{link};
+    std::optional<ServerDatabase> server;
+    server.emplace(link);
+    auto main = OpenServerMainDatabase(server->Address());
+    Records records(*main);
+    Subject old;
+    old.CustNo = "OLD";
+    ASSERT_EQ(records.AddSubject(old).outcome, SubjectChange::Done);
+    // A transfer file from a local installation: one new subject with one measurement.
+    for (const char* sub : {"local", "usb", "ws"})
+        fs::create_directories(dir / sub);
+    CreateTemplateFile(dir / "local" / dbfiles::Template);
+    CreateMainFile(dir / "local" / dbfiles::Main);
+    TransferObserver observer;
+    {
+        DbSession local(dir / "local" / dbfiles::Main, DbMode::ReadWrite);
+        Records r(local);
+        Subject fresh;
+        fresh.CustNo = "NEW";
+        ASSERT_EQ(r.AddSubject(fresh).outcome, SubjectChange::Done);
+        MeasurementRecord m;
+        m.MeDate = 46000.5;
+        ASSERT_TRUE(r.SaveMeasurement("NEW", m));
+        ASSERT_TRUE(ExportTransfer(local, dir / "local", dir / "usb", {true, true}, observer).ok);
+    }
+    {
+        // The copy to the server pauses at the measurement, after the subject went over.
+        DbSession admin(server->Address());
+        admin.Exec("CREATE FUNCTION pause_copy() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$ BEGIN PERFORM pg_sleep(60); RETURN NEW; END $$");
+        admin.Exec(
+            "CREATE TRIGGER pause_copy AFTER INSERT ON MEDATA FOR EACH ROW EXECUTE FUNCTION pause_copy()");
+    }
+    const ServerAddress address = server->Address();
+    auto halting = std::async(std::launch::async, [&] {
+        {
+            DbSession watch(address);
+            for (int i = 0; i < 300; ++i) {
+                if (watch.Scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
+                        .toInt() > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return TestServerScript("halt", link);
+    });
+    const TransferOutcome out = ImportTransfer(*main, dir / "ws", dir / "usb", {true, true}, false, observer);
+    ASSERT_EQ(halting.get(), 0);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, "無法連線到資料庫伺服器 !! 請排除問題後重新匯入資料。");
+    EXPECT_TRUE(fs::is_empty(dir / "ws")); // neither the working copy nor the staged rows stay behind
+    EXPECT_TRUE(TransferFileAvailable(dir / "usb"));
+
+    ASSERT_EQ(TestServerScript("resume", link), 0);
+    {
+        DbSession admin(server->Address());
+        admin.Exec("DROP TRIGGER pause_copy ON MEDATA");
+    }
+    EXPECT_EQ(records.SubjectCount(), 1);
+    EXPECT_FALSE(records.FindSubject("NEW"));
+    EXPECT_EQ(main->Scalar("SELECT count(*) FROM MEDATA").toInt(), 0);
+    // Once the server is back the same import goes through.
+    const TransferOutcome again =
+        ImportTransfer(*main, dir / "ws", dir / "usb", {true, true}, false, observer);
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(records.SubjectCount(), 2);
+    EXPECT_EQ(records.MeasurementCount("NEW"), 1);
+    main.reset();
+    server.reset();
+}
+
+TEST_F(ServerDatabaseTest, TheSettingIsOneLineBesideTheSettingsFile) {
+    EXPECT_FALSE(ReadMainDatabaseSetting(dir));
+    EXPECT_EQ(WriteMainDatabaseSetting(dir, "postgresql://clinic@db/oruk"), "");
+    EXPECT_EQ(ReadMainDatabaseSetting(dir), "postgresql://clinic@db/oruk");
+    // A bad address is refused in words and the setting stays.
+    EXPECT_NE(WriteMainDatabaseSetting(dir, "postgresql://clinic:pw@db/oruk").find("~/.pgpass"),
+              std::string::npos);
+    EXPECT_EQ(ReadMainDatabaseSetting(dir), "postgresql://clinic@db/oruk");
+    EXPECT_EQ(WriteMainDatabaseSetting(dir, ""), "");
+    EXPECT_FALSE(fs::exists(dir / "oruk-database.conf"));
+    // Something that is not a regular file under the name is never replaced.
+    fs::create_directory(dir / "oruk-database.conf");
+    EXPECT_NE(WriteMainDatabaseSetting(dir, "postgresql://db/oruk"), "");
+    EXPECT_TRUE(fs::is_directory(dir / "oruk-database.conf"));
+    EXPECT_FALSE(ReadMainDatabaseSetting(dir));
+}
+
+} // namespace
+} // namespace oruk::test

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL server for the tests and benchmarks: its own cluster in a temporary folder,
+# reachable only through a Unix socket in LINK (no TCP, no system service).
+#   tools/pgtest-server.sh start LINK [--durable]   LINK becomes a link to the socket folder
+#   tools/pgtest-server.sh stop LINK
+#   tools/pgtest-server.sh halt|resume LINK        stops and starts it again, keeping its data
+# Clients connect with postgresql:///DB?host=LINK&port=54329&user=oruk (trust on the socket only).
+# Without an installed PostgreSQL, start says so and succeeds: the server tests then skip.
+set -euo pipefail
+
+PORT=54329
+cmd="${1:-}"
+link="${2:-}"
+if [ -z "$cmd" ] || [ -z "$link" ]; then
+  echo "usage: $0 start|stop|halt|resume LINK [--durable]" >&2
+  exit 2
+fi
+
+bindir=""
+for d in /usr/lib/postgresql/*/bin; do
+  if [ -x "$d/initdb" ] && [ -x "$d/pg_ctl" ]; then bindir="$d"; fi
+done
+
+# initdb and the server refuse to run as root: run them as an unprivileged user.
+as_server_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u nobody -- "$@"
+  else
+    "$@"
+  fi
+}
+
+stop_server() {
+  if [ -L "$link" ] || [ -d "$link" ]; then
+    local target
+    target="$(readlink -f "$link")"
+    if [ -n "$bindir" ] && [ -f "$target/data/postmaster.pid" ]; then
+      as_server_user "$bindir/pg_ctl" stop -D "$target/data" -m fast -w >/dev/null 2>&1 || true
+    fi
+    case "$target" in
+      /tmp/oruk-pgtest.*) rm -rf "$target" ;;
+    esac
+    rm -rf "$link"
+  fi
+}
+
+case "$cmd" in
+  stop)
+    stop_server
+    ;;
+  start)
+    if [ -z "$bindir" ]; then
+      echo "PostgreSQL is not installed (no initdb under /usr/lib/postgresql): server tests will be skipped."
+      exit 0
+    fi
+    stop_server
+    mkdir -p "$(dirname "$link")"
+    # The folder lives under /tmp so the unprivileged server user can reach it, whoever owns LINK.
+    folder="$(mktemp -d /tmp/oruk-pgtest.XXXXXX)"
+    chmod 755 "$folder"
+    if [ "$(id -u)" -eq 0 ]; then chown nobody "$folder"; fi
+    as_server_user "$bindir/initdb" -D "$folder/data" -U oruk -A trust -E UTF8 --locale=C.UTF-8 >"$folder/initdb.log" 2>&1 \
+      || { cat "$folder/initdb.log" >&2; exit 1; }
+    options="-c listen_addresses='' -k $folder -p $PORT -c max_connections=60"
+    if [ "${3:-}" != "--durable" ]; then
+      # Tests only: nothing needs to survive a machine crash.
+      options="$options -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    fi
+    echo "$options" >"$folder/options"
+    as_server_user "$bindir/pg_ctl" start -D "$folder/data" -w -t 60 -l "$folder/server.log" -o "$options" >/dev/null \
+      || { cat "$folder/server.log" >&2; exit 1; }
+    ln -sfn "$folder" "$link"
+    echo "PostgreSQL test server on socket $link (port $PORT)"
+    ;;
+  halt)
+    folder="$(readlink -f "$link")"
+    as_server_user "$bindir/pg_ctl" stop -D "$folder/data" -m fast -w >/dev/null
+    ;;
+  resume)
+    folder="$(readlink -f "$link")"
+    as_server_user "$bindir/pg_ctl" start -D "$folder/data" -w -t 60 -l "$folder/server.log" -o "$(cat "$folder/options")" >/dev/null
+    ;;
+  *)
+    echo "usage: $0 start|stop|halt|resume LINK [--durable]" >&2
+    exit 2
+    ;;
+esac

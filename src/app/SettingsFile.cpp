@@ -78,8 +78,13 @@ Settings ParseSettingsFileText(std::string_view content) {
             if (end < content.size() && content[end] == '\r' && pos < content.size() && content[pos] == '\n')
                 ++pos;
         }
-        // A line that is not cipher text counts as an empty one: the line's fallback.
-        ReadSetting(settings, field, DecipherText(line, CipherKey::Settings).value_or(std::string{}));
+        // A line that is not cipher text counts as an empty one: the line's fallback. So does one
+        // holding byte 0 or 255: no text this program writes has them, and the cipher (modulo 255)
+        // gives either back as the other by the seed of each save, so the value would drift.
+        std::optional<std::string> text = DecipherText(line, CipherKey::Settings);
+        if (text && text->find_first_of(std::string_view("\0\xFF", 2)) != std::string::npos)
+            text.reset();
+        ReadSetting(settings, field, text.value_or(std::string{}));
     }
     return settings;
 }

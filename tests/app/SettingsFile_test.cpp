@@ -301,6 +301,17 @@ TEST_F(SettingsFileTest, DamagedAndShortFilesTakeFallbacksLineByLine) {
     EXPECT_EQ(ReadSettingsFile(file)->UserFuncVisible, "000000");
 }
 
+TEST_F(SettingsFileTest, ALineWithByteZeroOr255TakesItsFallback) {
+    // The cipher gives these bytes back as each other by each save's seed: such a line would
+    // change with every save, so it counts as damaged.
+    for (const std::string& bad : {std::string("X\xFFY"), std::string("X\0Y", 3)}) {
+        const Settings s = ParseSettingsFileText(FileWith({{10, bad}, {11, "單位"}, {28, bad + "Z"}}));
+        EXPECT_EQ(s.OrgName, "素凡事業有限公司");
+        EXPECT_EQ(s.OrgUnit, "單位");
+        EXPECT_EQ(s.UserFuncCaption[1], "");
+    }
+}
+
 TEST_F(SettingsFileTest, WritingReplacesTheFileWhole) {
     Settings s;
     s.CalibrationDate = "2024/1/2";

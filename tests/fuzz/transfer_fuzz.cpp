@@ -109,7 +109,19 @@ void Mutate(oruk::DbSession& db, FuzzedDataProvider& in) {
             // The statement did not fit the file as it stands: the next one goes on from there.
         }
     }
-    db.Commit();
+    try {
+        db.Commit();
+    } catch (const oruk::DbError&) {
+        // SQLite ended the transaction itself on a statement's error: the file holds what came
+        // before, as good a transfer file to import as any.
+    }
+}
+
+// The scratch files live in memory where the system offers it: the import syncs its copy and its
+// directory, and on a disk each input would spend most of its time waiting for that.
+fs::path ScratchRoot() {
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
 
 long long Rows(oruk::DbSession& db) {
@@ -123,7 +135,7 @@ long long Rows(oruk::DbSession& db) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
-    g_dir = fs::temp_directory_path() / ("oruk-transfer-fuzz-" + std::to_string(getpid()));
+    g_dir = ScratchRoot() / ("oruk-transfer-fuzz-" + std::to_string(getpid()));
     fs::create_directories(g_dir / "work");
     fs::create_directories(g_dir / "usb");
     oruk::CreateTemplateFile(g_dir / "template.db");

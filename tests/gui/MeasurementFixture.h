@@ -114,11 +114,12 @@ protected:
                         w, [&] { *done = check(); }, Qt::BlockingQueuedConnection);
             });
     }
-    // Starts a run and waits until the window is idle again.
+    // Starts a run and waits until the window is idle again. The limit only catches a run that
+    // never ends: a whole run under the sanitizers on a busy two-core machine takes over 30 s.
     bool Measure() {
         const int before = ended_;
         Click(window_->MeasureButton);
-        return WaitFor([&] { return ended_ > before; }, 30000);
+        return WaitFor([&] { return ended_ > before; }, 100000);
     }
 
     SimClock* clock_ = nullptr;

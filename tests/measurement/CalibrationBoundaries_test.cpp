@@ -115,7 +115,7 @@ TEST(CalibrationBoundaries, ContactWithTheGripIsASampleAbove1000) {
     // that one sample finds the probe lifted in the count-down and restarts the attempt.
     for (const auto& [sample, attempts] : {std::pair{1000, 1}, std::pair{1001, 2}}) {
         Bench b(Plain());
-        b.op.onWaiting = [&](int wait) {
+        b.op.onWaiting = [&, sample = sample](int wait) {
             if (wait > 1)
                 return b.sim.TouchGrip();
             b.sim.QueueSamples({sample});

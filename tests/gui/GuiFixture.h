@@ -26,7 +26,9 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
 
 // Acts on the next modal window of type T as soon as it is shown (from inside its event loop).
 // The action gets the window; `seen` tells whether it came.
-template <typename T> std::shared_ptr<bool> OnNextModal(std::function<void(T*)> act, int timeoutMs = 8000) {
+// Generous by default: under the sanitizers on a busy machine a dialog can take many seconds to
+// come up, and a handler that gave up first would leave it open and the test hanging.
+template <typename T> std::shared_ptr<bool> OnNextModal(std::function<void(T*)> act, int timeoutMs = 60000) {
     auto seen = std::make_shared<bool>(false);
     auto* timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();

@@ -91,6 +91,15 @@ void Click(QAbstractButton* b) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// The path typed into the dialog's file name box and accepted. selectFile() would leave a name box
+// that already has the focus empty, and accepting with no name keeps the dialog open for ever.
+void ChooseFile(QFileDialog* d, const QString& path) {
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(path);
+    static_cast<QDialog*>(d)->accept();
+}
+
 QString Cell(QTableView* grid, int row, int column) {
     return grid->model()->data(grid->model()->index(row, column)).toString();
 }
@@ -493,8 +502,7 @@ TEST_F(ProgramWindowTest, PicturesComeFromTheFileDialogAndAreStoredAsTheirFiles)
             refusal = m->Memo1->toPlainText();
             m->Button3->click();
         });
-        d->selectFile(text);
-        static_cast<QDialog*>(d)->accept();
+        ChooseFile(d, text);
     });
     Click(w.PictureLoad);
     ASSERT_TRUE(*dialog);
@@ -502,10 +510,7 @@ TEST_F(ProgramWindowTest, PicturesComeFromTheFileDialogAndAreStoredAsTheirFiles)
     EXPECT_TRUE(refusal.contains(QStringLiteral("不是可以顯示的照片檔"))) << refusal.toStdString();
     EXPECT_FALSE(w.Picture->HasPicture());
 
-    auto chosen = OnNextModal<QFileDialog>([&](QFileDialog* d) {
-        d->selectFile(png);
-        static_cast<QDialog*>(d)->accept();
-    });
+    auto chosen = OnNextModal<QFileDialog>([&](QFileDialog* d) { ChooseFile(d, png); });
     Click(w.PictureLoad);
     ASSERT_TRUE(*chosen);
     EXPECT_TRUE(w.Picture->HasPicture());

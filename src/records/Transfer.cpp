@@ -168,9 +168,9 @@ struct Attachment {
 // Copies the chosen data sets of the transfer file, converted and checked, into db's own tables in
 // one transaction: a missing table or column or an unreadable value refuses the whole import and
 // leaves db as it was. Returns the sets copied (head and detail table).
-std::vector<QStringList> ImportChecked(DbSession& db, const fs::path& working, TransferChoice choice,
+std::vector<QStringList> ImportChecked(DbSession& db, const std::string& source, TransferChoice choice,
                                        bool replace, ProgressParts& progress, TransferOutcome& out) {
-    Attachment attach(db, ReadOnlyUri(working));
+    Attachment attach(db, source);
     RegisterTransferConversions(db);
     // Which data sets come over; an empty source set is skipped with its notice.
     std::vector<QStringList> sets;
@@ -434,21 +434,9 @@ TransferOutcome ExportTransfer(DbSession& main, const fs::path& workDir, const f
     return out;
 }
 
-TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const fs::path& folder,
-                               TransferChoice choice, bool replace, TransferObserver& observer,
-                               const TransferFileCopy& copy) {
-    const fs::path working = WorkingTransferFile(workDir);
+TransferOutcome ImportTransferDatabase(DbSession& main, const std::string& source, const fs::path& workDir,
+                                       TransferChoice choice, bool replace, TransferObserver& observer) {
     const fs::path staging = StagingFile(workDir);
-    const TransferFileCopy copyFile = copy ? copy : CopyFileAtomically;
-    observer.Progress(0);
-    RemoveWorkingCopy(working);
-    RemoveWorkingCopy(staging);
-    const auto source = FindFileNoCase(folder, dbfiles::Transfer);
-    if (!source)
-        return Failure(2, false);
-    if (const int e = copyFile(*source, working))
-        return Failure(TransferErrorCode(e), false);
-    observer.Progress(10);
     TransferOutcome out;
     try {
         if (main.IsServer()) {
@@ -461,28 +449,45 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
                 CreateMainTables(stage);
                 EnsureNumberKeys(stage);
                 ProgressParts checking(observer, 10, 50);
-                sets = ImportChecked(stage, working, choice, false, checking, out);
+                sets = ImportChecked(stage, source, choice, false, checking, out);
                 ProgressParts sending(observer, 50, 95);
                 SendStagedToServer(stage, main, sets, replace, sending);
             }
             RemoveWorkingCopy(staging);
         } else {
             ProgressParts progress(observer, 10, 95);
-            ImportChecked(main, working, choice, replace, progress, out);
+            ImportChecked(main, source, choice, replace, progress, out);
         }
     } catch (const Refusal& r) {
-        RemoveWorkingCopy(working);
         RemoveWorkingCopy(staging);
         return Refused(r);
     } catch (const DbError& e) {
-        RemoveWorkingCopy(working);
         RemoveWorkingCopy(staging);
         return DatabaseFailure(e, false);
     }
-    RemoveWorkingCopy(working);
     observer.Progress(100);
     out.ok = true;
     out.message = replace ? kImportReplaced : kImportAppended;
+    return out;
+}
+
+TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const fs::path& folder,
+                               TransferChoice choice, bool replace, TransferObserver& observer,
+                               const TransferFileCopy& copy) {
+    const fs::path working = WorkingTransferFile(workDir);
+    const TransferFileCopy copyFile = copy ? copy : CopyFileAtomically;
+    observer.Progress(0);
+    RemoveWorkingCopy(working);
+    RemoveWorkingCopy(StagingFile(workDir));
+    const auto source = FindFileNoCase(folder, dbfiles::Transfer);
+    if (!source)
+        return Failure(2, false);
+    if (const int e = copyFile(*source, working))
+        return Failure(TransferErrorCode(e), false);
+    observer.Progress(10);
+    TransferOutcome out =
+        ImportTransferDatabase(main, ReadOnlyUri(working), workDir, choice, replace, observer);
+    RemoveWorkingCopy(working);
     return out;
 }
 

@@ -78,4 +78,11 @@ TransferOutcome ImportTransfer(DbSession& main, const std::filesystem::path& wor
                                const std::filesystem::path& folder, TransferChoice choice, bool replace,
                                TransferObserver& observer, const TransferFileCopy& copy = {});
 
+// The checks, conversions and one transaction of ImportTransfer on a transfer database already in
+// place: `source` is what SQLite attaches (the file URI of the working copy, or a database it holds
+// in memory). A server import stages the converted rows in workDir.
+TransferOutcome ImportTransferDatabase(DbSession& main, const std::string& source,
+                                       const std::filesystem::path& workDir, TransferChoice choice,
+                                       bool replace, TransferObserver& observer);
+
 } // namespace oruk

@@ -1,11 +1,13 @@
-// The transfer file import on a SQLite file built from the fuzz input: the template's tables
+// The transfer import on a SQLite database built from the fuzz input: the template's tables
 // dropped, recreated with other columns, widened, and filled with values of any type, plus tables
 // of any name. The import never crashes, and when it fails the main database is as before.
 #include "records/DbSession.h"
+#include "records/NumberKey.h"
 #include "records/Schema.h"
 #include "records/Transfer.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -117,13 +120,6 @@ void Mutate(oruk::DbSession& db, FuzzedDataProvider& in) {
     }
 }
 
-// The scratch files live in memory where the system offers it: the import syncs its copy and its
-// directory, and on a disk each input would spend most of its time waiting for that.
-fs::path ScratchRoot() {
-    std::error_code ec;
-    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-}
-
 long long Rows(oruk::DbSession& db) {
     long long total = 0;
     for (const char* t : {"MEPRO", "MEPRDT", "MECUST", "MEDATA"})
@@ -131,14 +127,45 @@ long long Rows(oruk::DbSession& db) {
     return total;
 }
 
+sqlite3* Handle(oruk::DbSession& db) {
+    const QVariant handle = QSqlDatabase::database(db.ConnectionName(), false).driver()->handle();
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// The databases live in SQLite's memory, shared by name inside this process, and stay open: each
+// input gets the transfer database back as the template by a page copy, and the main database
+// emptied and refilled. On files, or with the template's tables created anew, each input spent
+// most of its time opening, creating and syncing rather than importing.
+std::string g_transferUri;
+oruk::DbSession* g_template = nullptr;
+oruk::DbSession* g_transfer = nullptr;
+oruk::DbSession* g_main = nullptr;
+
+oruk::DbSession* MemoryDatabase(const std::string& uri) {
+    return new oruk::DbSession(fs::path(uri), oruk::DbMode::Create);
+}
+
+void ResetTransferToTemplate() {
+    sqlite3_backup* copy = sqlite3_backup_init(Handle(*g_transfer), "main", Handle(*g_template), "main");
+    if (!copy || sqlite3_backup_step(copy, -1) != SQLITE_DONE || sqlite3_backup_finish(copy) != SQLITE_OK)
+        std::abort(); // the harness itself failed, not the import
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
-    g_dir = ScratchRoot() / ("oruk-transfer-fuzz-" + std::to_string(getpid()));
-    fs::create_directories(g_dir / "work");
-    fs::create_directories(g_dir / "usb");
-    oruk::CreateTemplateFile(g_dir / "template.db");
+    const std::string prefix = "file:/oruk-fuzz-" + std::to_string(getpid()) + "-";
+    g_template = MemoryDatabase(prefix + "template?vfs=memdb");
+    oruk::CreateMainTables(*g_template);
+    g_transferUri = prefix + "transfer?vfs=memdb";
+    g_transfer = MemoryDatabase(g_transferUri);
+    g_main = MemoryDatabase(prefix + "main?vfs=memdb");
+    oruk::CreateMainTables(*g_main);
+    oruk::EnsureNumberKeys(*g_main);
+    // A server import would stage here; the main database above is SQLite, so nothing is written.
+    g_dir = fs::temp_directory_path() / ("oruk-transfer-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(g_dir);
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(g_dir, ec);
@@ -148,24 +175,19 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    const fs::path transfer = g_dir / "usb" / oruk::dbfiles::Transfer;
-    const fs::path main = g_dir / "work" / oruk::dbfiles::Main;
-    fs::copy_file(g_dir / "template.db", transfer, fs::copy_options::overwrite_existing);
-    fs::copy_file(g_dir / "template.db", main, fs::copy_options::overwrite_existing);
-    {
-        oruk::DbSession file(transfer, oruk::DbMode::ReadWrite);
-        Mutate(file, in);
-    }
-    oruk::DbSession db(main, oruk::DbMode::ReadWrite);
-    db.Exec("PRAGMA synchronous=OFF"); // a scratch copy as well
+    oruk::DbSession& db = *g_main;
+    for (const char* t : kTables)
+        db.Exec(QString("DELETE FROM ") + t);
     // Rows already in the main database, so a replace or a failure has something to lose.
     db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('K1', 'Kept')");
     db.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('P9', 'Kept')");
     const long long before = Rows(db);
+    ResetTransferToTemplate();
+    Mutate(*g_transfer, in);
     oruk::TransferObserver observer;
     const oruk::TransferChoice choice{in.ConsumeBool(), in.ConsumeBool()};
-    const auto out =
-        oruk::ImportTransfer(db, g_dir / "work", g_dir / "usb", choice, in.ConsumeBool(), observer);
+    const auto out = oruk::ImportTransferDatabase(db, g_transferUri + "&mode=ro", g_dir, choice,
+                                                  in.ConsumeBool(), observer);
     if (out.message.empty())
         std::abort();
     if (!out.ok && Rows(db) != before)

@@ -27,6 +27,10 @@ inline CliRun RunCli(const QStringList& args,
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = process.readAllStandardOutput().toStdString();
     run.err = process.readAllStandardError().toStdString();
+    // A sanitizer's report ends the program with an error code, which a test that expects a
+    // refusal would take for one: any report fails the run here.
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(run.err.find(report), std::string::npos) << run.err;
     return run;
 }
 

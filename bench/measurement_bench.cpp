@@ -1,8 +1,8 @@
 // The measurement window during a run on the simulated device at 1 ms per exchange (real time):
 // the longest stall of the GUI event loop, beside the same window left idle for as long.
 // Target: under 30 ms during the run.
-#include "app/gui/DeviceControl.h"
-#include "app/gui/Look.h"
+#include "device/DeviceControl.h"
+#include "widgets/Look.h"
 #include "device/SimulatedDevice.h"
 #include "measurement/gui/Medec.h"
 

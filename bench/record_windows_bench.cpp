@@ -4,15 +4,15 @@
 // a subject change to the filled measurement grid, beside the measurements read by a table scan.
 // Run by hand: build/bin/record_windows_bench [--rows-scale=0.1 for a quick look]
 
-#include "analysis/OleDate.h"
-#include "app/SharedState.h"
-#include "records/NumberKey.h"
+#include "core/OleDate.h"
+#include "core/SharedState.h"
+#include "db/NumberKey.h"
 #include "records/Records.h"
-#include "records/Schema.h"
+#include "db/Schema.h"
 #include "records/gui/MeRead.h"
-#include "records/gui/MeasurementGrid.h"
-#include "records/gui/SubjectList.h"
-#include "records/gui/SubjectListModel.h"
+#include "widgets/MeasurementGrid.h"
+#include "widgets/SubjectList.h"
+#include "widgets/SubjectListModel.h"
 
 #include <QApplication>
 #include <QLineEdit>

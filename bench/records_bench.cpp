@@ -3,10 +3,10 @@
 // appended row). Run by hand: build/bin/records_bench [--rows-scale=0.1 for a quick look]
 // Generating the database takes a few minutes; every figure is printed by Google Benchmark.
 
-#include "analysis/OleDate.h"
-#include "records/DatabaseStartup.h"
+#include "core/OleDate.h"
+#include "db/DatabaseStartup.h"
 #include "records/Records.h"
-#include "records/Schema.h"
+#include "db/Schema.h"
 #include "records/Transfer.h"
 #include "records/TransferColumns.h"
 

@@ -5,12 +5,12 @@
 // socket, so the figures leave out the network). Run by hand:
 //   build/bin/server_bench [--rows-scale=0.1 for a quick look]
 
-#include "analysis/OleDate.h"
-#include "records/DatabaseStartup.h"
-#include "records/NumberKey.h"
+#include "core/OleDate.h"
+#include "db/DatabaseStartup.h"
+#include "db/NumberKey.h"
 #include "records/Records.h"
-#include "records/Schema.h"
-#include "records/ServerDatabase.h"
+#include "db/Schema.h"
+#include "db/ServerDatabase.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

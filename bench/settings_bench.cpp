@@ -1,7 +1,7 @@
 // Settings file throughput: how many complete writes and reads of the 78-line file per second.
 // Run by hand: build/bin/settings_bench
 
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

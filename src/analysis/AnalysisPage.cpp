@@ -1,7 +1,7 @@
 #include "analysis/AnalysisPage.h"
 
 #include "analysis/IndexTexts.h"
-#include "analysis/NumberText.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

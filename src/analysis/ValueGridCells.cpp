@@ -1,6 +1,6 @@
 #include "analysis/ValueGridCells.h"
 
-#include "analysis/NumberText.h"
+#include "core/NumberText.h"
 
 #include <stdexcept>
 

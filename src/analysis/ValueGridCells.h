@@ -1,8 +1,8 @@
 #pragma once
 
-#include "analysis/MeasurementRecord.h"
-#include "analysis/MeridianModel.h"
-#include "app/SharedState.h"
+#include "core/MeasurementRecord.h"
+#include "core/MeridianModel.h"
+#include "core/Colours.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "charts/AnalysisReport.h"
 
-#include "analysis/OleDate.h"
+#include "core/OleDate.h"
 #include "charts/ChartFrame.h"
 #include "charts/Charts.h"
 

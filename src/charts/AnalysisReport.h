@@ -2,7 +2,7 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/EvaluationTexts.h"
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "charts/PrintLayout.h"
 #include "charts/ReportOptions.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/MeasurementRecord.h"
+#include "core/MeasurementRecord.h"
 #include "charts/Canvas.h"
 #include "charts/PrintLayout.h"
 

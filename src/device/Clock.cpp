@@ -1,6 +1,6 @@
 #include "device/Clock.h"
 
-#include "analysis/OleDate.h"
+#include "core/OleDate.h"
 
 #include <chrono>
 #include <thread>

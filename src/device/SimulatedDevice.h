@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/MeasurementRecord.h"
+#include "core/MeasurementRecord.h"
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceTransport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
 

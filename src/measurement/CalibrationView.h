@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SharedState.h"
+#include "core/Colours.h"
 #include "measurement/Calibration.h"
 
 #include <optional>

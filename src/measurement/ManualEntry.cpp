@@ -1,6 +1,6 @@
 #include "measurement/ManualEntry.h"
 
-#include "analysis/NumberText.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/MeasurementRecord.h"
-#include "analysis/MeridianModel.h"
+#include "core/MeasurementRecord.h"
+#include "core/MeridianModel.h"
 #include "analysis/ValueGridCells.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "analysis/MeasurementRecord.h"
-#include "analysis/MeridianModel.h"
-#include "app/Settings.h"
+#include "core/MeasurementRecord.h"
+#include "core/MeridianModel.h"
+#include "core/Settings.h"
 #include "charts/Canvas.h"
 #include "measurement/MeasuringRun.h"
 

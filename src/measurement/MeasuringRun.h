@@ -1,9 +1,9 @@
 #pragma once
 
-#include "analysis/MeasurementRecord.h"
-#include "analysis/MeridianModel.h"
-#include "app/Settings.h"
-#include "app/SharedState.h"
+#include "core/MeasurementRecord.h"
+#include "core/MeridianModel.h"
+#include "core/Settings.h"
+#include "core/Colours.h"
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
 

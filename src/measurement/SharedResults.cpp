@@ -26,8 +26,7 @@ void ApplyRunResult(const MeasureRunResult& result, SharedState& shared) {
     shared.settings.ChannelMode = result.SettingsAfter.ChannelMode;
     shared.settings.Sensitivity = result.SettingsAfter.Sensitivity;
     if (result.TableCleared || result.PointsStored > 0) {
-        shared.AnalysisLastPage = 0;
-        shared.AnalysisChartFlags.fill(1);
+        shared.NewMeasurementData();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "programs/ProgramLibrary.h"
 
 #include "programs/ProgramEditor.h"
-#include "records/NumberKey.h"
+#include "db/NumberKey.h"
 
 #include <QSqlRecord>
 #include <map>

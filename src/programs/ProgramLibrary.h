@@ -1,8 +1,8 @@
 #pragma once
 
 #include "programs/ProgramMatching.h"
-#include "records/DbSession.h"
-#include "records/FieldLimits.h"
+#include "db/DbSession.h"
+#include "db/FieldLimits.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "programs/ProgramMatching.h"
 
-#include "analysis/OleDate.h"
+#include "core/OleDate.h"
 
 #include <cmath>
 #include <utility>

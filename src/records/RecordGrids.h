@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/ValueGridCells.h"
-#include "app/SharedState.h"
+#include "core/Colours.h"
 #include "charts/Canvas.h"
 #include "records/Records.h"
 

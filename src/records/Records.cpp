@@ -1,7 +1,7 @@
 #include "records/Records.h"
 
-#include "analysis/OleDate.h"
-#include "records/NumberKey.h"
+#include "core/OleDate.h"
+#include "db/NumberKey.h"
 
 #include <QDate>
 #include <QLocale>
@@ -604,8 +604,7 @@ std::string RecordCountText(int subjects, int measurements) {
 void LoadIntoSharedState(SharedState& state, const Records::Loaded& loaded) {
     state.subject = loaded.subject;
     state.current = loaded.record;
-    state.AnalysisChartFlags.fill(1);
-    state.AnalysisLastPage = 0;
+    state.NewMeasurementData();
     state.MeasuredPointCount = 0;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "analysis/MeasurementRecord.h"
-#include "app/SharedState.h"
-#include "records/DbSession.h"
-#include "records/FieldLimits.h"
+#include "core/MeasurementRecord.h"
+#include "core/SharedState.h"
+#include "db/DbSession.h"
+#include "db/FieldLimits.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "records/ReferenceBuild.h"
 
-#include "app/TextCipher.h"
-#include "records/DbSession.h"
-#include "records/FileOps.h"
-#include "records/Schema.h"
+#include "core/TextCipher.h"
+#include "db/DbSession.h"
+#include "core/FileOps.h"
+#include "db/Schema.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "records/ReferenceTexts.h"
 
-#include "app/TextCipher.h"
+#include "core/TextCipher.h"
 
 #include <QSqlRecord>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/EvaluationTexts.h"
-#include "records/DbSession.h"
+#include "db/DbSession.h"
 
 #include <map>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "records/Transfer.h"
 
-#include "records/FileOps.h"
-#include "records/NumberKey.h"
-#include "records/Schema.h"
-#include "records/ServerDatabase.h"
+#include "core/FileOps.h"
+#include "db/NumberKey.h"
+#include "db/Schema.h"
+#include "db/ServerDatabase.h"
 #include "records/TransferColumns.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/DbSession.h"
+#include "db/DbSession.h"
 
 #include <filesystem>
 #include <functional>

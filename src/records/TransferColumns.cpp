@@ -1,7 +1,7 @@
 #include "records/TransferColumns.h"
 
-#include "records/NumberKey.h"
-#include "records/Schema.h"
+#include "db/NumberKey.h"
+#include "db/Schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>

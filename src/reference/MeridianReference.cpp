@@ -1,6 +1,6 @@
 #include "reference/MeridianReference.h"
 
-#include "analysis/MeridianModel.h"
+#include "core/MeridianModel.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "CliRun.h"
 #include "analysis/Analysis.h"
-#include "analysis/OleDate.h"
-#include "app/SettingsFile.h"
+#include "core/OleDate.h"
+#include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "CliRun.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

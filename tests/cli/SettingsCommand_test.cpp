@@ -1,7 +1,7 @@
 #include "CliRun.h"
-#include "app/SettingsFields.h"
-#include "app/SettingsFile.h"
-#include "app/TextCipher.h"
+#include "core/SettingsFields.h"
+#include "core/SettingsFile.h"
+#include "core/TextCipher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

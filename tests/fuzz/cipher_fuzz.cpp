@@ -1,7 +1,7 @@
 // The text cipher's decipher on any text: never a crash, and whatever it accepts enciphers back to
 // a text it deciphers the same way. The cipher works modulo 255, so the bytes 0 and 255 (never part
 // of a UTF-8 text) come back as 255 and 0 or 255: those texts are left out of the round trip.
-#include "app/TextCipher.h"
+#include "core/TextCipher.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The settings file reader on any content: never a crash, and the values it gives survive being
 // written and read again (a file the program writes itself reads back as written).
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The STD column as a stored file may hold it: any text parses to 24 scores, and the scores it
 // gives are written back as 24 fields of 5 characters that read the same again.
-#include "analysis/MeasurementRecord.h"
+#include "core/MeasurementRecord.h"
 
 #include <cstddef>
 #include <cstdint>

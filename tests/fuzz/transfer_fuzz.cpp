@@ -1,9 +1,9 @@
 // The transfer import on a SQLite database built from the fuzz input: the template's tables
 // dropped, recreated with other columns, widened, and filled with values of any type, plus tables
 // of any name. The import never crashes, and when it fails the main database is as before.
-#include "records/DbSession.h"
-#include "records/NumberKey.h"
-#include "records/Schema.h"
+#include "db/DbSession.h"
+#include "db/NumberKey.h"
+#include "db/Schema.h"
 #include "records/Transfer.h"
 
 #include <QCoreApplication>

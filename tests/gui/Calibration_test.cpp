@@ -1,10 +1,10 @@
 #include "GuiFixture.h"
-#include "app/SettingsFile.h"
-#include "app/gui/Lamp.h"
-#include "app/gui/MeMsag.h"
-#include "app/gui/SegmentDisplay.h"
+#include "core/SettingsFile.h"
+#include "widgets/Lamp.h"
+#include "widgets/MeMsag.h"
+#include "widgets/SegmentDisplay.h"
 #include "charts/RecordingCanvas.h"
-#include "charts/gui/ChartView.h"
+#include "widgets/ChartView.h"
 #include "measurement/gui/MeDgcF.h"
 
 #include <QAction>

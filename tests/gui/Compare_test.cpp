@@ -1,12 +1,12 @@
 // The energy comparison window driven as the operator drives it.
 #include "RecordsGuiFixture.h"
 #include "charts/RecordingCanvas.h"
-#include "charts/gui/ChartView.h"
-#include "charts/gui/ReportPrinting.h"
+#include "widgets/ChartView.h"
+#include "widgets/ReportPrinting.h"
 #include "records/Records.h"
 #include "records/gui/MeCompare.h"
-#include "records/gui/MeasurementGrid.h"
-#include "records/gui/SubjectList.h"
+#include "widgets/MeasurementGrid.h"
+#include "widgets/SubjectList.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "GuiFixture.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "app/gui/AboutBox.h"
-#include "app/gui/Look.h"
+#include "widgets/Look.h"
 #include "app/gui/MeCust.h"
-#include "app/gui/MeMsag.h"
+#include "widgets/MeMsag.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -31,7 +31,7 @@ TEST(MessageDialogTest, TypeGivesCaptionPictureAndButtons) {
     const Case cases[] = {{1, "詢問資訊", 1, true},  {2, "注意", 2, true},  {3, "重要資訊", 3, true},
                           {4, "詢問資訊", 1, false}, {5, "注意", 2, false}, {6, "重要資訊", 3, false}};
     for (const auto& c : cases) {
-        TMeMsag dlg(c.type, QStringLiteral("第一行\n第二行"));
+        TMeMsag dlg(static_cast<MsgType>(c.type), QStringLiteral("第一行\n第二行"));
         dlg.show();
         EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(c.caption)) << c.type;
         QLabel* pictures[] = {dlg.Image1, dlg.Image2, dlg.Image3};
@@ -66,7 +66,7 @@ TEST(MessageDialogTest, ButtonsSetTheResult) {
             else
                 d->findChild<QPushButton*>(QString::fromStdString(name))->click();
         });
-        EXPECT_EQ(ShowMsg(nullptr, c.type, QStringLiteral("?")), c.result) << c.type << " " << name;
+        EXPECT_EQ(ShowMsg(nullptr, static_cast<MsgType>(c.type), QStringLiteral("?")), c.result) << c.type << " " << name;
         EXPECT_TRUE(*seen);
     }
 }

@@ -1,6 +1,6 @@
 #include "GuiFixture.h"
 
-#include "app/gui/Look.h"
+#include "widgets/Look.h"
 
 #include <clocale>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/TextCipher.h"
+#include "core/TextCipher.h"
 #include "app/gui/Workstation.h"
-#include "records/DbSession.h"
-#include "records/Schema.h"
+#include "db/DbSession.h"
+#include "db/Schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

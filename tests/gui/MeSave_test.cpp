@@ -2,7 +2,7 @@
 #include "RecordsGuiFixture.h"
 #include "records/gui/MeSave.h"
 #include "records/gui/SubjectEditor.h"
-#include "records/gui/SubjectList.h"
+#include "widgets/SubjectList.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "GuiFixture.h"
-#include "app/gui/MeMsag.h"
-#include "app/gui/ValueGrid.h"
+#include "widgets/MeMsag.h"
+#include "widgets/ValueGrid.h"
 #include "device/SimulatedDevice.h"
 #include "measurement/gui/Medec.h"
 
@@ -80,7 +80,7 @@ protected:
         subject.Currents = BalancedSubjectCurrents();
         subject.PauseMs = pauseMs;
         sim_->SetSubject(subject);
-        device_ = std::make_unique<gui::DeviceControl>(std::move(sim), std::move(clock), TrayTexts{});
+        device_ = std::make_unique<DeviceControl>(std::move(sim), std::move(clock), TrayTexts{});
         device_->SetFirstActivation(false);
         device_->Search();
         device_->WaitIdle();
@@ -124,7 +124,7 @@ protected:
 
     SimClock* clock_ = nullptr;
     SimulatedDevice* sim_ = nullptr;
-    std::unique_ptr<gui::DeviceControl> device_;
+    std::unique_ptr<DeviceControl> device_;
     SharedState state_;
     std::unique_ptr<gui::TMedec> window_;
     int ended_ = 0;

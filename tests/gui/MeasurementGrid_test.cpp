@@ -1,6 +1,6 @@
 #include "RecordsGuiFixture.h"
-#include "app/gui/GradientHeader.h"
-#include "records/gui/MeasurementGrid.h"
+#include "widgets/GradientHeader.h"
+#include "widgets/MeasurementGrid.h"
 
 #include <QFont>
 

@@ -1,7 +1,7 @@
 #include "MeasurementFixture.h"
-#include "app/SettingsFile.h"
-#include "app/gui/Lamp.h"
-#include "app/gui/SegmentDisplay.h"
+#include "core/SettingsFile.h"
+#include "widgets/Lamp.h"
+#include "widgets/SegmentDisplay.h"
 #include "charts/RecordingCanvas.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "MeasurementFixture.h"
 #include "measurement/gui/Memnu.h"
-#include "records/NumberKey.h"
+#include "db/NumberKey.h"
 #include "records/Records.h"
 
 #include <QCheckBox>

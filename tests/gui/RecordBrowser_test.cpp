@@ -1,11 +1,11 @@
 #include "RecordsGuiFixture.h"
-#include "app/gui/GradientHeader.h"
-#include "app/gui/MeMsag.h"
-#include "app/gui/ValueGrid.h"
+#include "widgets/GradientHeader.h"
+#include "widgets/MeMsag.h"
+#include "widgets/ValueGrid.h"
 #include "records/gui/MeRead.h"
-#include "records/gui/MeasurementGrid.h"
+#include "widgets/MeasurementGrid.h"
 #include "records/gui/SubjectEditor.h"
-#include "records/gui/SubjectList.h"
+#include "widgets/SubjectList.h"
 
 #include <QLabel>
 #include <QLineEdit>

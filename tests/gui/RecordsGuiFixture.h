@@ -1,8 +1,8 @@
 #pragma once
 
 #include "GuiFixture.h"
-#include "app/SharedState.h"
-#include "records/NumberKey.h"
+#include "core/SharedState.h"
+#include "db/NumberKey.h"
 #include "records/Records.h"
 
 #include <QHeaderView>

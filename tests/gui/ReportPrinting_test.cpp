@@ -1,7 +1,7 @@
 #include "GuiFixture.h"
 #include "charts/PrintLayout.h"
-#include "charts/gui/AbortBox.h"
-#include "charts/gui/ReportPrinting.h"
+#include "widgets/AbortBox.h"
+#include "widgets/ReportPrinting.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "GuiFixture.h"
-#include "app/gui/SegmentDisplay.h"
+#include "widgets/SegmentDisplay.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "RecordsGuiFixture.h"
-#include "analysis/OleDate.h"
-#include "app/gui/MeMsag.h"
+#include "core/OleDate.h"
+#include "widgets/MeMsag.h"
 #include "records/gui/SubjectEditor.h"
 
 #include <QCheckBox>

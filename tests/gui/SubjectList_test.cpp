@@ -1,8 +1,8 @@
 #include "RecordsGuiFixture.h"
-#include "app/gui/GradientHeader.h"
-#include "records/NumberKey.h"
-#include "records/gui/SubjectList.h"
-#include "records/gui/SubjectListModel.h"
+#include "widgets/GradientHeader.h"
+#include "db/NumberKey.h"
+#include "widgets/SubjectList.h"
+#include "widgets/SubjectListModel.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #include "GuiFixture.h"
-#include "app/gui/ValueGrid.h"
+#include "widgets/ValueGrid.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,8 +1,9 @@
 #include "GuiFixture.h"
-#include "app/SettingsFile.h"
+#include "core/Branding.h"
+#include "core/SettingsFile.h"
 #include "app/gui/AboutBox.h"
 #include "app/gui/MeCust.h"
-#include "app/gui/MeMsag.h"
+#include "widgets/MeMsag.h"
 #include "app/gui/MeStatu.h"
 #include "reference/gui/Meadv.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/OleDate.h"
+#include "core/OleDate.h"
 #include "programs/ProgramMatching.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "RecordsFixture.h"
-#include "analysis/OleDate.h"
+#include "core/OleDate.h"
 #include "programs/ProgramLibrary.h"
-#include "records/DatabaseStartup.h"
+#include "db/DatabaseStartup.h"
 #include "records/Records.h"
 
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "RecordsFixture.h"
 #include "analysis/EvaluationTexts.h"
-#include "app/TextCipher.h"
+#include "core/TextCipher.h"
 #include "records/ReferenceBuild.h"
 #include "records/ReferenceTexts.h"
 

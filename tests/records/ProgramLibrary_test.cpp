@@ -1,6 +1,6 @@
 #include "RecordsFixture.h"
 #include "programs/ProgramLibrary.h"
-#include "records/NumberKey.h"
+#include "db/NumberKey.h"
 
 #include <functional>
 

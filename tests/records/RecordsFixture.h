@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TestServer.h"
-#include "records/DbSession.h"
-#include "records/Schema.h"
-#include "records/ServerDatabase.h"
+#include "db/DbSession.h"
+#include "db/Schema.h"
+#include "db/ServerDatabase.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

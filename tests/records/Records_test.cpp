@@ -1,5 +1,5 @@
 #include "RecordsFixture.h"
-#include "records/NumberKey.h"
+#include "db/NumberKey.h"
 #include "records/Records.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // installed Data folder; the icons and fixed-size pictures in the program's resources.
 
 #include "ReferenceData.h"
-#include "analysis/MeridianModel.h"
+#include "core/MeridianModel.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -3,7 +3,7 @@
 // Access to the reference content as the build leaves it: the JSON sources in the repository and
 // the databases and pictures in the installed data folder of the build tree.
 
-#include "app/WorkDir.h"
+#include "core/WorkDir.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 
 #include "ReferenceData.h"
 #include "analysis/Analysis.h"
-#include "analysis/OleDate.h"
+#include "core/OleDate.h"
 #include "programs/ProgramMatching.h"
 
 #include <QSqlQuery>

@@ -2,8 +2,8 @@
 // enciphered in the generated reference-text database.
 
 #include "ReferenceData.h"
-#include "analysis/MeridianModel.h"
-#include "app/TextCipher.h"
+#include "core/MeridianModel.h"
+#include "core/TextCipher.h"
 
 #include <QImage>
 #include <QSqlQuery>

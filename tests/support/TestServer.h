@@ -3,7 +3,7 @@
 // The throwaway PostgreSQL server the test command starts (tools/pgtest-server.sh, wired in as a
 // CTest fixture): each test gets a database of its own on it and drops it afterwards.
 
-#include "records/DbSession.h"
+#include "db/DbSession.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // meridian's course, its flow direction and its measuring point.
 
 #include "Artwork.h"
-#include "analysis/MeridianModel.h"
+#include "core/MeridianModel.h"
 
 #include <QPainter>
 

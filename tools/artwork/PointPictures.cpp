@@ -2,7 +2,7 @@
 // in three styles (photo-like, drawing, composite with the meridian's course).
 
 #include "Artwork.h"
-#include "analysis/MeridianModel.h"
+#include "core/MeridianModel.h"
 
 #include <QPainter>
 #include <array>

@@ -1,6 +1,6 @@
 // The calibration window in the middle of a phase, on both kinds of simulated device.
 #include "Shots.h"
-#include "app/gui/DeviceControl.h"
+#include "device/DeviceControl.h"
 #include "measurement/gui/MeDgcF.h"
 
 #include <QProgressBar>
@@ -37,7 +37,7 @@ void CalibrationShots(ShotContext& ctx) {
         auto clock = std::make_unique<SteadyClock>();
         auto sim = std::make_unique<SimulatedDevice>(*clock, config);
         SimulatedDevice* device = sim.get();
-        gui::DeviceControl control(std::move(sim), std::move(clock), TrayTexts{});
+        DeviceControl control(std::move(sim), std::move(clock), TrayTexts{});
         control.SetFirstActivation(false);
         control.Search();
         control.WaitIdle();

@@ -2,8 +2,8 @@
 #include "Shots.h"
 #include "records/Records.h"
 #include "records/gui/MeCompare.h"
-#include "records/gui/MeasurementGrid.h"
-#include "records/gui/SubjectList.h"
+#include "widgets/MeasurementGrid.h"
+#include "widgets/SubjectList.h"
 
 #include <QToolButton>
 

@@ -1,7 +1,7 @@
 // The measurement window in the middle of a run with its trace, and the manual entry in each mode.
 #include "Shots.h"
-#include "analysis/OleDate.h"
-#include "app/gui/DeviceControl.h"
+#include "core/OleDate.h"
+#include "device/DeviceControl.h"
 #include "measurement/gui/Medec.h"
 #include "measurement/gui/Memnu.h"
 #include "records/Records.h"

@@ -4,9 +4,9 @@
 #include "records/Records.h"
 #include "records/gui/MeRead.h"
 #include "records/gui/MeSave.h"
-#include "records/gui/MeasurementGrid.h"
+#include "widgets/MeasurementGrid.h"
 #include "records/gui/SubjectEditor.h"
-#include "records/gui/SubjectList.h"
+#include "widgets/SubjectList.h"
 
 #include <QDate>
 #include <QTableView>

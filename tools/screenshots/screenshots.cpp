@@ -2,16 +2,16 @@
 // windows can be looked at on a machine without a display.
 // Usage: oruk-screenshots OUTDIR [--size WxH]
 #include "Shots.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "app/gui/AboutBox.h"
-#include "app/gui/Look.h"
+#include "widgets/Look.h"
 #include "app/gui/MeCust.h"
-#include "app/gui/MeMsag.h"
+#include "widgets/MeMsag.h"
 #include "app/gui/MeStatu.h"
 #include "app/gui/Workstation.h"
-#include "records/DbSession.h"
+#include "db/DbSession.h"
 #include "records/ReferenceTexts.h"
-#include "records/Schema.h"
+#include "db/Schema.h"
 #include "reference/gui/Meadv.h"
 
 #include <QApplication>

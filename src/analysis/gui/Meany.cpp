@@ -1,18 +1,18 @@
 #include "analysis/gui/Meany.h"
 
 #include "analysis/AnalysisPage.h"
-#include "analysis/OleDate.h"
+#include "core/OleDate.h"
 #include "analysis/gui/PrintOptionsPanel.h"
 #include "analysis/gui/RecordListModel.h"
-#include "app/Launcher.h"
-#include "app/gui/Lamp.h"
-#include "app/gui/MeMsag.h"
-#include "app/gui/ValueGrid.h"
+#include "core/Launcher.h"
+#include "widgets/Lamp.h"
+#include "widgets/MeMsag.h"
+#include "widgets/ValueGrid.h"
 #include "charts/ChartChoice.h"
-#include "charts/ReportInputs.h"
-#include "charts/gui/ChartView.h"
-#include "charts/gui/ReportPrinting.h"
-#include "programs/gui/PictureBox.h"
+#include "programs/ReportInputs.h"
+#include "widgets/ChartView.h"
+#include "widgets/ReportPrinting.h"
+#include "widgets/PictureBox.h"
 #include "records/Records.h"
 #include "records/ReferenceTexts.h"
 
@@ -1087,7 +1087,7 @@ void TMeany::KeepTreatmentRecord() {
         try {
             Records(*ctx_.main).WriteTreatmentMemo(keep.writeRow, lines);
         } catch (const DbError&) {
-            ShowMsg(this, 6, QStringLiteral("處置記錄無法寫入資料庫，請稍後再試。"));
+            ShowMsg(this, MsgType::InformImportant, QStringLiteral("處置記錄無法寫入資料庫，請稍後再試。"));
         }
     }
 }
@@ -1138,7 +1138,7 @@ void TMeany::Print() {
             return PrintAnalysisReport(device, input, observer, error);
         });
     if (outcome.result == PrintResult::Failed)
-        ShowMsg(this, 6, outcome.message);
+        ShowMsg(this, MsgType::InformImportant, outcome.message);
 }
 
 bool TMeany::eventFilter(QObject* watched, QEvent* event) {
@@ -1154,7 +1154,7 @@ void TMeany::done(int result) {
     st.settings.AnalysisOptionFlags = PrintOptions->Options().ToFlags();
     st.settings.AnalysisChartMode = IndexSelector->currentIndex();
     if (ctx_.saveSettings && !ctx_.saveSettings(st.settings))
-        ShowMsg(this, 6, QStringLiteral("設定檔無法寫入，列印選項將不會保留到下次。"));
+        ShowMsg(this, MsgType::InformImportant, QStringLiteral("設定檔無法寫入，列印選項將不會保留到下次。"));
     blink_->stop();
     QDialog::done(result);
 }

@@ -3,7 +3,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/EvaluationTexts.h"
 #include "analysis/ValueGridCells.h"
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "charts/AnalysisReport.h"
 #include "charts/Charts.h"
 #include "programs/ProgramLibrary.h"

@@ -1,8 +1,8 @@
 #include "app/cli/AnalysisOutput.h"
 
 #include "analysis/IndexTexts.h"
-#include "analysis/NumberText.h"
-#include "analysis/OleDate.h"
+#include "core/NumberText.h"
+#include "core/OleDate.h"
 
 #include <QDate>
 #include <QLocale>

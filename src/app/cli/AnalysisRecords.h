@@ -2,7 +2,7 @@
 
 #include "app/cli/AnalysisOutput.h"
 #include "programs/ProgramMatching.h"
-#include "records/DbSession.h"
+#include "db/DbSession.h"
 
 namespace oruk::cli {
 

@@ -1,15 +1,15 @@
 #include "analysis/Analysis.h"
-#include "analysis/OleDate.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
-#include "app/WorkDir.h"
+#include "core/OleDate.h"
+#include "core/Settings.h"
+#include "core/SettingsFile.h"
+#include "core/WorkDir.h"
 #include "app/cli/AnalysisOutput.h"
 #include "app/cli/AnalysisRecords.h"
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
 #include "app/cli/RecordSupport.h"
-#include "records/FileOps.h"
-#include "records/Schema.h"
+#include "core/FileOps.h"
+#include "db/Schema.h"
 
 #include <charconv>
 #include <cmath>

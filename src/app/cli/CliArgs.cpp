@@ -1,6 +1,6 @@
 #include "app/cli/CliArgs.h"
 
-#include "records/FileOps.h"
+#include "core/FileOps.h"
 
 #include <QString>
 #include <algorithm>

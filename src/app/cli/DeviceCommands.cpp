@@ -1,7 +1,7 @@
 // oruk-cli device, measure and calibrate: the device engines on the real or the simulated device.
-#include "analysis/OleDate.h"
-#include "app/SettingsFile.h"
-#include "app/WorkDir.h"
+#include "core/OleDate.h"
+#include "core/SettingsFile.h"
+#include "core/WorkDir.h"
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
 #include "app/cli/InterruptStop.h"

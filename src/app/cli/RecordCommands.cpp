@@ -1,10 +1,10 @@
-#include "analysis/OleDate.h"
-#include "app/WorkDir.h"
+#include "core/OleDate.h"
+#include "core/WorkDir.h"
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
 #include "app/cli/RecordSupport.h"
-#include "records/Provisioning.h"
-#include "records/ServerDatabase.h"
+#include "db/Provisioning.h"
+#include "db/ServerDatabase.h"
 #include "records/Transfer.h"
 
 #include <QJsonArray>

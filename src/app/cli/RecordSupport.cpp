@@ -1,9 +1,9 @@
 #include "app/cli/RecordSupport.h"
 
-#include "app/WorkDir.h"
+#include "core/WorkDir.h"
 #include "app/cli/CliArgs.h"
-#include "records/Provisioning.h"
-#include "records/ServerDatabase.h"
+#include "db/Provisioning.h"
+#include "db/ServerDatabase.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/DatabaseStartup.h"
+#include "db/DatabaseStartup.h"
 #include "records/Records.h"
 
 #include <filesystem>

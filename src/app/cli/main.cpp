@@ -1,6 +1,6 @@
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
-#include "records/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QGuiApplication>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "app/gui/AboutBox.h"
 
-#include "app/Launcher.h"
-#include "app/gui/Branding.h"
-#include "app/gui/Look.h"
+#include "core/Launcher.h"
+#include "core/Branding.h"
+#include "widgets/Look.h"
 
 #include <QFrame>
 #include <QGridLayout>

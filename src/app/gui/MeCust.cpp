@@ -1,10 +1,10 @@
 #include "app/gui/MeCust.h"
 
-#include "app/Launcher.h"
-#include "app/gui/FileChoosers.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
-#include "records/ServerDatabase.h"
+#include "core/Launcher.h"
+#include "widgets/FileChoosers.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
+#include "db/ServerDatabase.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -213,7 +213,7 @@ void TMeCust::Save() {
         const std::string address = Trim(DatabaseEdit->text()).toStdString();
         const std::string problem = WriteMainDatabaseSetting(state_.WorkDir, address);
         if (!problem.empty()) {
-            ShowMsg(this, 6, QStringLiteral("主資料庫的設定沒有儲存：\n") + QString::fromStdString(problem));
+            ShowMsg(this, MsgType::InformImportant, QStringLiteral("主資料庫的設定沒有儲存：\n") + QString::fromStdString(problem));
             DatabaseEdit->setFocus();
             return;
         }

@@ -1,11 +1,11 @@
 #include "app/gui/MeForm.h"
 
-#include "app/Launcher.h"
+#include "core/Launcher.h"
 #include "app/gui/AboutBox.h"
-#include "app/gui/Branding.h"
-#include "app/gui/Look.h"
+#include "core/Branding.h"
+#include "widgets/Look.h"
 #include "app/gui/MeCust.h"
-#include "app/gui/MeMsag.h"
+#include "widgets/MeMsag.h"
 #include "measurement/SharedResults.h"
 
 #include <QAction>
@@ -102,8 +102,7 @@ TMeForm::TMeForm(SharedState& state, DeviceControl* device, MainWindowHooks hook
     state_.DeviceOnline = false;
     state_.FirstActivation = true;
     state_.SortColumn = 1;
-    for (int k = 1; k <= 7; ++k)
-        state_.AnalysisChartFlags[k] = 1;
+    state_.NewMeasurementData();
     state_.current.MKey = 0;
     state_.current.HighVoltage = false;
     EnableToolbar(false);
@@ -352,7 +351,7 @@ void TMeForm::ApplyUserFunctions() {
 
 bool TMeForm::WithOfflineGuard(const std::function<void()>& open) {
     if (!state_.DeviceOnline) {
-        ShowMsg(this, 6, OfflineMessage());
+        ShowMsg(this, MsgType::InformImportant, OfflineMessage());
         return false;
     }
     EnableToolbar(false);
@@ -480,7 +479,7 @@ void TMeForm::closeEvent(QCloseEvent* e) {
     if (state_.DeviceOnline) {
         if (device_)
             device_->PlayDeviceSound(2);
-        if (!ShowMsg(this, 2, CloseQuestion())) {
+        if (!ShowMsg(this, MsgType::AskCaution, CloseQuestion())) {
             EnableToolbar(true);
             e->ignore();
             return;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/SharedState.h"
-#include "app/gui/DeviceControl.h"
+#include "core/SharedState.h"
+#include "device/DeviceControl.h"
+#include "widgets/WindowFactory.h"
 
 #include <QMainWindow>
 #include <array>
@@ -22,8 +23,6 @@ class TAboutBox;
 // The windows the main window opens; each is provided by its subsystem. A window nobody
 // provides keeps its button and menu item disabled.
 enum class SubWindow { Measurement, Explanation, Programs, Calibration, Records, Files };
-
-using WindowFactory = std::function<QDialog*(QWidget* parent)>;
 
 // Start-up hooks of the main window, so the program, tests and the benchmark choose what runs.
 struct MainWindowHooks {

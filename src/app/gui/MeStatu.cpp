@@ -1,8 +1,8 @@
 #include "app/gui/MeStatu.h"
 
-#include "app/gui/Lamp.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
+#include "widgets/Lamp.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -253,7 +253,7 @@ void TMeStatu::LabelText(const std::string& text) {
 }
 
 void TMeStatu::Message(int type, const std::string& text) {
-    ShowMsg(this, type, QString::fromStdString(text));
+    ShowMsg(this, static_cast<MsgType>(type), QString::fromStdString(text));
 }
 
 void TMeStatu::ProcessEvents() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/gui/DeviceControl.h"
-#include "records/DatabaseStartup.h"
+#include "device/DeviceControl.h"
+#include "db/DatabaseStartup.h"
 
 #include <QDialog>
 #include <functional>

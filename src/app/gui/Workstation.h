@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/SharedState.h"
-#include "app/gui/DeviceControl.h"
+#include "core/SharedState.h"
+#include "device/DeviceControl.h"
 #include "app/gui/MeForm.h"
 #include "device/SimulatedDevice.h"
-#include "records/DatabaseStartup.h"
+#include "db/DatabaseStartup.h"
 
 #include <filesystem>
 #include <functional>

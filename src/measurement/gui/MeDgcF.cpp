@@ -1,11 +1,11 @@
 #include "measurement/gui/MeDgcF.h"
 
-#include "app/gui/DeviceControl.h"
-#include "app/gui/Lamp.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
-#include "app/gui/SegmentDisplay.h"
-#include "charts/gui/ChartView.h"
+#include "device/DeviceControl.h"
+#include "widgets/Lamp.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
+#include "widgets/SegmentDisplay.h"
+#include "widgets/ChartView.h"
 #include "measurement/CalibrationView.h"
 #include "measurement/SimulatedOperator.h"
 
@@ -68,7 +68,7 @@ public:
     void ShowError(const std::string& message) override {
         const QString text = Q(message);
         QMetaObject::invokeMethod(
-            &window_, [this, text] { ShowMsg(&window_, 5, text); }, Qt::BlockingQueuedConnection);
+            &window_, [this, text] { ShowMsg(&window_, MsgType::InformCaution, text); }, Qt::BlockingQueuedConnection);
     }
     void ResultsReady(const CalibrationResult& r) override {
         QMetaObject::invokeMethod(
@@ -545,7 +545,7 @@ void TMeDgcF::WriteSettings() {
     try {
         state_.WriteSettings();
     } catch (const std::exception&) {
-        ShowMsg(this, 5,
+        ShowMsg(this, MsgType::InformCaution,
                 QStringLiteral("設定檔 %1 無法寫入，請檢查工作目錄的存取權限與磁碟空間。")
                     .arg(QString::fromStdString(state_.SettingsFilePath().string())));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "measurement/Calibration.h"
 #include "measurement/CalibrationChart.h"
 
@@ -21,12 +21,12 @@ class QToolButton;
 namespace oruk {
 class Canvas;
 class ChartView;
+class DeviceControl;
 class SimulatedDevice;
 } // namespace oruk
 
 namespace oruk::gui {
 
-class DeviceControl;
 class SegmentDisplay;
 class TALed;
 

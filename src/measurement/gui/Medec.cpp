@@ -1,14 +1,14 @@
 #include "measurement/gui/Medec.h"
 
 #include "analysis/AnalysisPage.h"
-#include "analysis/OleDate.h"
-#include "app/gui/DeviceControl.h"
-#include "app/gui/Lamp.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
-#include "app/gui/SegmentDisplay.h"
-#include "app/gui/ValueGrid.h"
-#include "charts/gui/ChartView.h"
+#include "core/OleDate.h"
+#include "device/DeviceControl.h"
+#include "widgets/Lamp.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
+#include "widgets/SegmentDisplay.h"
+#include "widgets/ValueGrid.h"
+#include "widgets/ChartView.h"
 #include "measurement/SharedResults.h"
 #include "measurement/SimulatedOperator.h"
 #include "measurement/gui/Memnu.h"
@@ -71,7 +71,7 @@ public:
 
     void Offline(const std::string& message) override {
         const QString text = Q(message);
-        Blocking([this, text] { ShowMsg(&window_, 6, text); });
+        Blocking([this, text] { ShowMsg(&window_, MsgType::InformImportant, text); });
     }
     bool AskClearTable() override { return Ask(1, Q(kAskClearTable)); }
     bool AskHighPotential() override { return Ask(3, Q(kAskHighPotential)); }
@@ -117,7 +117,7 @@ private:
     }
     bool Ask(int type, const QString& text) {
         bool yes = false;
-        Blocking([&] { yes = ShowMsg(&window_, type, text); });
+        Blocking([&] { yes = ShowMsg(&window_, static_cast<MsgType>(type), text); });
         return yes;
     }
     void PostTrace(bool reset, std::optional<TraceSegment> segment) {
@@ -842,8 +842,7 @@ void TMedec::ClearWindowData() {
     state_.current = MeasurementRecord{};
     state_.current.HighVoltage = high;
     state_.MeasuredPointCount = 0;
-    state_.AnalysisLastPage = 0;
-    state_.AnalysisChartFlags.fill(1);
+    state_.NewMeasurementData();
     hasData_ = false;
     RefreshGrid();
 }
@@ -866,8 +865,7 @@ void TMedec::PointStored(int pointIndex, double value, double compensated, doubl
     r.Std[pointIndex] = quality;
     r.MeDate = measuredAt;
     hasData_ = true;
-    state_.AnalysisLastPage = 0;
-    state_.AnalysisChartFlags.fill(1);
+    state_.NewMeasurementData();
     for (int pos = 1; pos <= kPointCount; ++pos)
         if (state_.tables.PointIndexByPos[pos] == pointIndex)
             Grid->SetCell(CellOfPosition(pos), ValueCellView(value));
@@ -897,7 +895,7 @@ void TMedec::Finish(const MeasureRunResult& r) {
 void TMedec::ClearData() {
     if (running_)
         return;
-    if (!ShowMsg(this, 1, Q(kClearWindowQuestion)))
+    if (!ShowMsg(this, MsgType::Ask, Q(kClearWindowQuestion)))
         return;
     mode_ = GridMode::Values;
     state_.current.Memo.clear();
@@ -918,7 +916,7 @@ void TMedec::OpenChild(MeasureChild which) {
     if (running_ || it == children_.end())
         return;
     if (which != MeasureChild::Save && !state_.DeviceOnline) {
-        ShowMsg(this, 6, Q(kOfflineMessage));
+        ShowMsg(this, MsgType::InformImportant, Q(kOfflineMessage));
         return;
     }
     if (which == MeasureChild::Read)
@@ -929,7 +927,7 @@ void TMedec::OpenChild(MeasureChild which) {
     }
     std::unique_ptr<QDialog> child(it->second(this));
     if (!child) {
-        ShowMsg(this, 5, QStringLiteral("資料庫沒有開啟，無法開啟這個視窗。"));
+        ShowMsg(this, MsgType::InformCaution, QStringLiteral("資料庫沒有開啟，無法開啟這個視窗。"));
         return;
     }
     child->exec();
@@ -947,7 +945,7 @@ void TMedec::OpenManualEntry() {
     if (running_)
         return;
     if (!state_.DeviceOnline) {
-        ShowMsg(this, 6, Q(kOfflineMessage));
+        ShowMsg(this, MsgType::InformImportant, Q(kOfflineMessage));
         return;
     }
     state_.ManualEntryMode = 3;
@@ -963,7 +961,7 @@ void TMedec::WriteSettings() {
     try {
         state_.WriteSettings();
     } catch (const std::exception&) {
-        ShowMsg(this, 5,
+        ShowMsg(this, MsgType::InformCaution,
                 QStringLiteral("設定檔 %1 無法寫入，請檢查工作目錄的存取權限與磁碟空間。")
                     .arg(Q(state_.SettingsFilePath().string())));
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "analysis/ValueGridCells.h"
-#include "app/SharedState.h"
-#include "app/gui/MeForm.h"
+#include "core/SharedState.h"
 #include "measurement/MeasurementView.h"
 #include "measurement/MeasuringRun.h"
+#include "widgets/WindowFactory.h"
 
 #include <QDialog>
 #include <array>
@@ -25,12 +25,12 @@ class QToolButton;
 namespace oruk {
 class Canvas;
 class ChartView;
+class DeviceControl;
 class SimulatedDevice;
 } // namespace oruk
 
 namespace oruk::gui {
 
-class DeviceControl;
 class SegmentDisplay;
 class TALed;
 class ValueGrid;

@@ -1,13 +1,13 @@
 #include "measurement/gui/Memnu.h"
 
-#include "analysis/OleDate.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
-#include "app/gui/ValueGrid.h"
+#include "core/OleDate.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
+#include "widgets/ValueGrid.h"
 #include "measurement/ManualEntry.h"
 #include "measurement/MeasurementView.h"
 #include "records/Records.h"
-#include "records/WriteFailure.h"
+#include "db/WriteFailure.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -277,7 +277,7 @@ void TMemnu::SetHighVoltage(bool high) {
 }
 
 void TMemnu::ClearValues() {
-    if (!ShowMsg(this, 1, Q(kManualClearQuestion)))
+    if (!ShowMsg(this, MsgType::Ask, Q(kManualClearQuestion)))
         return;
     FillGrid(PointValues{});
     Grid->SetCurrentCell(CellOfPosition(1));
@@ -288,7 +288,7 @@ void TMemnu::ClearValues() {
 
 bool TMemnu::StoreInDatabase(const MeasurementRecord& record) {
     if (!records_) {
-        ShowMsg(this, 5, QStringLiteral("資料庫沒有開啟，數據無法儲存。"));
+        ShowMsg(this, MsgType::InformCaution, QStringLiteral("資料庫沒有開啟，數據無法儲存。"));
         return false;
     }
     try {
@@ -296,11 +296,11 @@ bool TMemnu::StoreInDatabase(const MeasurementRecord& record) {
             return true;
         if (mode_ == 2 && records_->AddMeasurementByHand(source_.custNo, record))
             return true;
-        ShowMsg(this, 5,
+        ShowMsg(this, MsgType::InformCaution,
                 mode_ == 1 ? QStringLiteral("找不到要修改的測量資料，數據沒有儲存。")
                            : QStringLiteral("找不到這位受測者，數據沒有儲存。"));
     } catch (const std::exception& e) {
-        ShowMsg(this, 5,
+        ShowMsg(this, MsgType::InformCaution,
                 QString::fromUtf8(WriteFailureText(
                     e, "資料庫寫入失敗，數據沒有儲存。請確認資料庫檔案可以寫入後再試一次。")));
     }
@@ -330,8 +330,7 @@ void TMemnu::Save() {
     } else if (!StoreInDatabase(record)) {
         return;
     }
-    state_.AnalysisLastPage = 0;
-    state_.AnalysisChartFlags.fill(1);
+    state_.NewMeasurementData();
     saved_ = true;
     accept();
 }

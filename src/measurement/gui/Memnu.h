@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/ValueGridCells.h"
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 
 #include <QDialog>
 #include <array>

@@ -1,6 +1,6 @@
 #include "programs/gui/MeProGrp.h"
 
-#include "app/gui/Look.h"
+#include "widgets/Look.h"
 #include "programs/gui/LibraryGridModel.h"
 
 #include <QHeaderView>

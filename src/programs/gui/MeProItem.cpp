@@ -1,12 +1,12 @@
 #include "programs/gui/MeProItem.h"
 
-#include "app/gui/FileChoosers.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
+#include "widgets/FileChoosers.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
 #include "programs/ProgramEditor.h"
-#include "programs/gui/PictureBox.h"
-#include "records/DbSession.h"
-#include "records/WriteFailure.h"
+#include "widgets/PictureBox.h"
+#include "db/DbSession.h"
+#include "db/WriteFailure.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -257,7 +257,7 @@ void TMeProItem::Save() {
         r = current_ ? library_.ChangeProgram(p) : library_.AddProgram(p);
     } catch (const DbError& e) {
         // The window keeps what was typed, so the save can simply be repeated.
-        ShowMsg(this, 5,
+        ShowMsg(this, MsgType::InformCaution,
                 QString::fromUtf8(
                     WriteFailureText(e, "療程資料無法寫入資料庫，請確認資料庫檔案可以寫入後再儲存一次。")));
         return;
@@ -270,16 +270,16 @@ void TMeProItem::Save() {
     case ProgramChange::Duplicate:
         if (sound_)
             sound_(1);
-        ShowMsg(this, 5, QString::fromStdString(DuplicateProgramMessage(r.duplicateName)));
+        ShowMsg(this, MsgType::InformCaution, QString::fromStdString(DuplicateProgramMessage(r.duplicateName)));
         NumberEdit->setFocus();
         return;
     case ProgramChange::NotFound:
-        ShowMsg(this, 5, QStringLiteral("這筆療程已經不在資料庫中，無法儲存修改。"));
+        ShowMsg(this, MsgType::InformCaution, QStringLiteral("這筆療程已經不在資料庫中，無法儲存修改。"));
         return;
     case ProgramChange::EmptyNumber:
         return;
     case ProgramChange::TooLong:
-        ShowMsg(this, 5, QString::fromStdString(FieldTooLongMessage(r.tooLong)));
+        ShowMsg(this, MsgType::InformCaution, QString::fromStdString(FieldTooLongMessage(r.tooLong)));
         return;
     }
 }

@@ -1,15 +1,15 @@
 #include "programs/gui/MeProf.h"
 
-#include "app/Launcher.h"
-#include "app/gui/DeviceControl.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
+#include "core/Launcher.h"
+#include "device/DeviceControl.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
 #include "programs/gui/ConditionPanels.h"
 #include "programs/gui/LibraryGridModel.h"
 #include "programs/gui/MeProGrp.h"
 #include "programs/gui/MeProItem.h"
-#include "programs/gui/PictureBox.h"
-#include "records/WriteFailure.h"
+#include "widgets/PictureBox.h"
+#include "db/WriteFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -292,7 +292,7 @@ bool TMeProf::Safely(const std::function<void()>& step) {
         step();
         return true;
     } catch (const DbError& e) {
-        ShowMsg(this, 5,
+        ShowMsg(this, MsgType::InformCaution,
                 QString::fromUtf8(WriteFailureText(
                     e, "療程資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。")));
     }
@@ -515,7 +515,7 @@ void TMeProf::Confirm() {
     if (!Safely([&] { key = library_.SaveConditionEdit(p, c); }))
         return; // still editing: nothing was stored, the operator may try again or discard
     if (!key)
-        ShowMsg(this, 5, QStringLiteral("這筆療程或條件已經不在資料庫中，異動無法儲存。"));
+        ShowMsg(this, MsgType::InformCaution, QStringLiteral("這筆療程或條件已經不在資料庫中，異動無法儲存。"));
     editing_ = false;
     SetStatus(ProgramEditorMode::Browse);
     Safely([&] {
@@ -576,7 +576,7 @@ void TMeProf::DeleteProgram() {
         device_->PlayDeviceSound(1);
     SetStatus(ProgramEditorMode::DeleteProgram);
     const int row = ProgramTable->currentIndex().row();
-    if (ShowMsg(this, 2, Q(DeleteProgramQuestion(current_->ProName))))
+    if (ShowMsg(this, MsgType::AskCaution, Q(DeleteProgramQuestion(current_->ProName))))
         Safely([&] { library_.DeleteProgram(current_->ProNo); });
     SetStatus(ProgramEditorMode::Browse);
     Safely([&] {
@@ -596,7 +596,7 @@ void TMeProf::DeleteCondition() {
         device_->PlayDeviceSound(1);
     SetStatus(ProgramEditorMode::DeleteCondition);
     const int row = ConditionTable->currentIndex().row();
-    if (ShowMsg(this, 2, Q(DeleteConditionQuestion(c->ProSubN))))
+    if (ShowMsg(this, MsgType::AskCaution, Q(DeleteConditionQuestion(c->ProSubN))))
         Safely([&] { library_.DeleteCondition(c->MKey); });
     SetStatus(ProgramEditorMode::Browse);
     Safely([&] {

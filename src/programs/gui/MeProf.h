@@ -2,7 +2,7 @@
 
 #include "programs/ProgramEditor.h"
 #include "programs/ProgramLibrary.h"
-#include "records/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QDialog>
 #include <array>
@@ -18,10 +18,13 @@ class QPlainTextEdit;
 class QTableView;
 class QToolButton;
 
+namespace oruk {
+class DeviceControl;
+} // namespace oruk
+
 namespace oruk::gui {
 
 class ConditionPanels;
-class DeviceControl;
 class LibraryGridModel;
 class PictureBox;
 

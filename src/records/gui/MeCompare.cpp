@@ -1,13 +1,13 @@
 #include "records/gui/MeCompare.h"
 
-#include "analysis/OleDate.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
-#include "charts/gui/ChartView.h"
-#include "charts/gui/ReportPrinting.h"
+#include "core/OleDate.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
+#include "widgets/ChartView.h"
+#include "widgets/ReportPrinting.h"
 #include "records/EnergyComparison.h"
-#include "records/gui/MeasurementGrid.h"
-#include "records/gui/SubjectList.h"
+#include "widgets/MeasurementGrid.h"
+#include "widgets/SubjectList.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -252,7 +252,7 @@ void TMeCompare::Print() {
             return PrintComparisonReport(device, in, observer, error);
         });
     if (outcome.result == PrintResult::Failed)
-        ShowMsg(this, 6, outcome.message);
+        ShowMsg(this, MsgType::InformImportant, outcome.message);
 }
 
 void TMeCompare::PrintSetup() {

@@ -1,9 +1,9 @@
 #include "records/gui/MeFile.h"
 
-#include "app/gui/DeviceControl.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
-#include "records/Schema.h"
+#include "device/DeviceControl.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
+#include "db/Schema.h"
 #include "records/TransferDecisions.h"
 #include "records/gui/FolderChooser.h"
 
@@ -311,7 +311,7 @@ void TMeFile::Export() {
     if (!ExportButton->isEnabled())
         return;
     Sound(1);
-    if (!ShowMsg(this, 3, QString::fromUtf8(kExportQuestion)))
+    if (!ShowMsg(this, MsgType::AskImportant, QString::fromUtf8(kExportQuestion)))
         return;
     running_ = true;
     UpdateButtons();
@@ -328,7 +328,7 @@ void TMeFile::Import() {
         return;
     const bool replace = Replace->isChecked();
     Sound(2);
-    if (!ShowMsg(this, 3, QString::fromStdString(ImportQuestion(replace))))
+    if (!ShowMsg(this, MsgType::AskImportant, QString::fromStdString(ImportQuestion(replace))))
         return;
     running_ = true;
     UpdateButtons();
@@ -339,7 +339,7 @@ void TMeFile::Import() {
                        {ImportPrograms->isChecked(), ImportRecords->isChecked()}, replace, bar, copy_);
     for (const std::string& skip : out.ok ? out.skipped : std::vector<std::string>{}) {
         Sound(1);
-        ShowMsg(this, 5, QString::fromStdString(skip));
+        ShowMsg(this, MsgType::InformCaution, QString::fromStdString(skip));
     }
     Finish(out, false);
 }
@@ -349,10 +349,10 @@ void TMeFile::Finish(const TransferOutcome& out, bool exporting) {
         std::cerr << (exporting ? "export: " : "import: ") << out.detail << '\n';
     if (out.ok) {
         Completion->setValue(Completion->maximum());
-        ShowMsg(this, 6, QString::fromStdString(out.message));
+        ShowMsg(this, MsgType::InformImportant, QString::fromStdString(out.message));
     } else {
         Sound(2);
-        ShowMsg(this, 5, QString::fromStdString(out.message));
+        ShowMsg(this, MsgType::InformCaution, QString::fromStdString(out.message));
     }
     running_ = false;
     Completion->setValue(0);

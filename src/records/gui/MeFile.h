@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/DbSession.h"
+#include "db/DbSession.h"
 #include "records/Transfer.h"
 
 #include <QDialog>
@@ -16,9 +16,12 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 
+namespace oruk {
+class DeviceControl;
+} // namespace oruk
+
 namespace oruk::gui {
 
-class DeviceControl;
 class FolderChooser;
 
 // The import/export window "檔案匯入/匯出作業": moves the programs and the subjects with their

@@ -1,14 +1,14 @@
 #include "records/gui/MeRead.h"
 
-#include "app/gui/DeviceControl.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
-#include "app/gui/ValueGrid.h"
-#include "records/WriteFailure.h"
-#include "records/gui/MeasurementGrid.h"
+#include "device/DeviceControl.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
+#include "widgets/ValueGrid.h"
+#include "db/WriteFailure.h"
+#include "widgets/MeasurementGrid.h"
 #include "records/gui/SubjectEditor.h"
-#include "records/gui/SubjectList.h"
-#include "records/gui/SubjectListModel.h"
+#include "widgets/SubjectList.h"
+#include "widgets/SubjectListModel.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -108,7 +108,7 @@ TMeread::TMeread(DbSession& db, SharedState& state, DeviceControl* device, QWidg
     connect(Subjects, &SubjectList::subjectActivated, this, &TMeread::ChangeSubject);
     connect(Subjects, &SubjectList::gridFocused, this, [this] { Activate(BrowserGrid::Subjects); });
     connect(Subjects, &SubjectList::databaseError, this,
-            [this] { ShowMsg(this, 5, QStringLiteral("資料庫無法讀取，受測者清單可能不完整。")); });
+            [this] { ShowMsg(this, MsgType::InformCaution, QStringLiteral("資料庫無法讀取，受測者清單可能不完整。")); });
     connect(Measurements, &MeasurementGrid::currentMeasurementChanged, this, &TMeread::MeasurementChanged);
     connect(Measurements, &MeasurementGrid::measurementActivated, this, &TMeread::LoadRecord);
     connect(Measurements, &MeasurementGrid::gridFocused, this,
@@ -164,7 +164,7 @@ bool TMeread::Safely(const std::function<void()>& step) {
         step();
         return true;
     } catch (const DbError& e) {
-        ShowMsg(this, 5,
+        ShowMsg(this, MsgType::InformCaution,
                 QString::fromUtf8(WriteFailureText(
                     e, "資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。")));
     }
@@ -192,7 +192,7 @@ void TMeread::ShowWindow() {
 void TMeread::SubjectChanged() {
     const auto s = Subjects->CurrentSubject();
     if (!Measurements->Load(records_, s ? s->CustNo : std::string(), s ? s->Birth : 0))
-        ShowMsg(this, 5, QStringLiteral("資料庫無法讀取，這位受測者的檢測資料無法顯示。"));
+        ShowMsg(this, MsgType::InformCaution, QStringLiteral("資料庫無法讀取，這位受測者的檢測資料無法顯示。"));
     RefreshCount();
     MeasurementChanged();
 }
@@ -255,14 +255,14 @@ void TMeread::LoadRecord() {
     if (!m)
         return;
     if (state_.BrowseFromMain) {
-        if (!ShowMsg(this, 1, QStringLiteral("確定要要載入這一筆記錄嗎？")))
+        if (!ShowMsg(this, MsgType::Ask, QStringLiteral("確定要要載入這一筆記錄嗎？")))
             return;
         state_.BrowseFromMain = false;
     }
     std::optional<Records::Loaded> loaded;
     if (!Safely([&] { loaded = records_.LoadMeasurement(m->MKey); }) || !loaded) {
         if (!loaded)
-            ShowMsg(this, 5, QStringLiteral("這筆檢測資料已不在資料庫中，沒有載入。"));
+            ShowMsg(this, MsgType::InformCaution, QStringLiteral("這筆檢測資料已不在資料庫中，沒有載入。"));
         return;
     }
     LoadIntoSharedState(state_, *loaded);
@@ -302,7 +302,7 @@ void TMeread::DeleteSubject() {
     Sound();
     if (active_ == BrowserGrid::Subjects && Subjects->Count() > 0) {
         Subjects->Grid->setFocus();
-        if (ShowMsg(this, 2, QStringLiteral("確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)"))) {
+        if (ShowMsg(this, MsgType::AskCaution, QStringLiteral("確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)"))) {
             const int row = Subjects->CurrentRow();
             const std::string no = Subjects->CurrentNumber();
             Safely([&] { records_.DeleteSubject(no); });
@@ -346,7 +346,7 @@ void TMeread::DeleteData() {
     Sound();
     if (active_ == BrowserGrid::Measurements && Measurements->Count() > 0) {
         Measurements->setFocus();
-        if (ShowMsg(this, 2, QStringLiteral("確定要刪除這筆經絡能量數據嗎?"))) {
+        if (ShowMsg(this, MsgType::AskCaution, QStringLiteral("確定要刪除這筆經絡能量數據嗎?"))) {
             const auto m = Measurements->CurrentMeasurement();
             if (m)
                 Safely([&] { records_.DeleteMeasurement(m->MKey); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "records/RecordGrids.h"
 #include "records/Records.h"
 
@@ -13,9 +13,12 @@ class QPlainTextEdit;
 class QSplitter;
 class QToolButton;
 
+namespace oruk {
+class DeviceControl;
+} // namespace oruk
+
 namespace oruk::gui {
 
-class DeviceControl;
 class MeasurementGrid;
 class SubjectList;
 class ValueGrid;

@@ -1,11 +1,11 @@
 #include "records/gui/MeSave.h"
 
-#include "app/gui/DeviceControl.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
+#include "device/DeviceControl.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
 #include "records/MeasurementSave.h"
 #include "records/gui/SubjectEditor.h"
-#include "records/gui/SubjectList.h"
+#include "widgets/SubjectList.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -149,7 +149,7 @@ void TMeSave::Store() {
         return;
     const SaveOutcome outcome = StoreCurrentMeasurement(records_, state_, *selection_);
     if (outcome != SaveOutcome::Saved) {
-        ShowMsg(this, 5, Q(SaveFailureMessage(outcome)));
+        ShowMsg(this, MsgType::InformCaution, Q(SaveFailureMessage(outcome)));
         return;
     }
     stored_ = true;
@@ -161,7 +161,7 @@ void TMeSave::AskAndStore() {
     if (!selection_)
         return;
     SaveButton->setEnabled(true);
-    if (ShowMsg(this, 1, Q(kSaveQuestion)))
+    if (ShowMsg(this, MsgType::Ask, Q(kSaveQuestion)))
         Store();
 }
 
@@ -183,7 +183,7 @@ void TMeSave::AddSubject() {
         SaveButton->setEnabled(selection_.has_value());
         if (device_)
             device_->PlayDeviceSound(1);
-        if (selection_ && ShowMsg(this, 1, Q(kSaveQuestion)))
+        if (selection_ && ShowMsg(this, MsgType::Ask, Q(kSaveQuestion)))
             Store();
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "records/Records.h"
 
 #include <QDialog>
@@ -9,9 +9,12 @@
 class QLabel;
 class QToolButton;
 
+namespace oruk {
+class DeviceControl;
+} // namespace oruk
+
 namespace oruk::gui {
 
-class DeviceControl;
 class SubjectList;
 
 // The save window "經絡能量資料儲存": the current measurement is stored under the subject picked

@@ -1,10 +1,10 @@
 #include "records/gui/SubjectEditor.h"
 
-#include "analysis/OleDate.h"
-#include "app/gui/DeviceControl.h"
-#include "app/gui/Look.h"
-#include "app/gui/MeMsag.h"
-#include "records/WriteFailure.h"
+#include "core/OleDate.h"
+#include "device/DeviceControl.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
+#include "db/WriteFailure.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -241,7 +241,7 @@ Subject SubjectEditor::Typed() const {
 void SubjectEditor::RefuseDuplicate(const std::string& name, const QString& numberBack) {
     if (device_)
         device_->PlayDeviceSound(1);
-    ShowMsg(this, 5, Q(DuplicateSubjectMessage(name)));
+    ShowMsg(this, MsgType::InformCaution, Q(DuplicateSubjectMessage(name)));
     if (!numberBack.isNull())
         Number->setText(numberBack);
     Number->setFocus();
@@ -261,7 +261,7 @@ void SubjectEditor::Save() {
             result = records_.AddSubject(s);
     } catch (const DbError& e) {
         ShowMsg(
-            this, 5,
+            this, MsgType::InformCaution,
             QString::fromUtf8(WriteFailureText(
                 e, "受測者資料無法寫入資料庫，這次的異動沒有儲存。請確認資料庫檔案可以寫入後再試一次。")));
         return;
@@ -272,11 +272,11 @@ void SubjectEditor::Save() {
                         mode_ == SubjectEditorMode::Change ? Q(TrimText(row_->CustNo)) : QString());
         return;
     case SubjectChange::NotFound:
-        ShowMsg(this, 5, QStringLiteral("這位受測者已不在資料庫中，資料沒有儲存。"));
+        ShowMsg(this, MsgType::InformCaution, QStringLiteral("這位受測者已不在資料庫中，資料沒有儲存。"));
         reject();
         return;
     case SubjectChange::TooLong:
-        ShowMsg(this, 5, Q(FieldTooLongMessage(result.tooLong)));
+        ShowMsg(this, MsgType::InformCaution, Q(FieldTooLongMessage(result.tooLong)));
         return;
     case SubjectChange::EmptyNumber:
         return;

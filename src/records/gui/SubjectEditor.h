@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "records/Records.h"
 #include "records/SubjectEditing.h"
 
@@ -16,9 +16,11 @@ class QPlainTextEdit;
 class QRadioButton;
 class QToolButton;
 
-namespace oruk::gui {
-
+namespace oruk {
 class DeviceControl;
+} // namespace oruk
+
+namespace oruk::gui {
 
 // The subject editor "受測者資料異動": a subject's basic data, typed in for a new subject or
 // changed for an existing one. The number stays unique (letter case ignored); a changed number

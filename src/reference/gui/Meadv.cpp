@@ -1,7 +1,7 @@
 #include "reference/gui/Meadv.h"
 
-#include "analysis/MeridianModel.h"
-#include "app/gui/Look.h"
+#include "core/MeridianModel.h"
+#include "widgets/Look.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

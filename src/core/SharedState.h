@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/MeasurementRecord.h"
+#include "core/MeridianModel.h"
+#include "core/Settings.h"
+
+#include <filesystem>
+#include <string>
+
+namespace oruk {
+
+// The current subject, as the subject fields of MECUST.
+struct SubjectInfo {
+    std::string CustNo, Name, Addr, Tel, Tel2, Tel3, Email;
+    bool Male = true; // CurSex
+    double Birth = 0; // CurBirth, days; 0 = none
+};
+
+// The values every window reads and writes: settings, current subject and measurement,
+// device link values and the analysis window's remembered choices.
+struct SharedState {
+    std::filesystem::path WorkDir;
+    bool FirstActivation = true;
+    bool DeviceOnline = false;
+
+    Settings settings;
+    DisplayTables tables = DefaultDisplayTables();
+
+    // Device link values. The pending reply (ReplyText, ReplyReady) and the device handle stay
+    // inside the device transport, which is the only code that touches them.
+    bool ProbeAlarmShown = false;
+    bool DeviceStoresCalibration = false;
+    std::string DeviceSerialNo;
+    std::string DeviceHardwareVersion;
+    long long DeviceUsageCount = 0;
+    int ActiveSdvL = 0, ActiveSdvH = 0, DeviceSdvL = 0, DeviceSdvH = 0;
+    int MeasuredPointCount = 0;
+
+    SubjectInfo subject;       // CurCustNo, CurName, CurSex, CurBirth ...
+    MeasurementRecord current; // CurMeDate, CurHighVoltage, CurValues, CurStd, CurMemo, CurMKey
+
+    bool BrowseFromMain = false;
+    int SortColumn = 1; // signed: negative = descending
+    OneBased<int, 7> AnalysisChartFlags{{{1, 1, 1, 1, 1, 1, 1}}};
+    int AnalysisLastPage = 0;
+    int ManualEntryMode = 0;         // 1 change the browser's measurement, 2 add one, 3 edit the current one
+    int SubjectEditorMode = 0;       // how the subject editor was opened
+    bool SubjectEditorSaved = false; // its last add was stored
+
+    // Settings were read or written: rebuild the derived tables.
+    void RebuildTables() { tables = settings.Tables(); }
+
+    // The settings file of WorkDir; each rebuilds the derived tables afterwards.
+    std::filesystem::path SettingsFilePath() const { return WorkDir / kSettingsFileName; }
+    void ReadSettings();         // a missing file reads as all fallbacks
+    void WriteSettings();        // throws std::runtime_error when the file cannot be written
+    void LoadOrCreateSettings(); // the program's start: read, or write the defaults when missing
+
+    // New measurement data (a stored point, a manual entry, a loaded record) reset the analysis
+    // window's remembered page and chart choices.
+    void NewMeasurementData();
+    // No current subject or measurement: new (empty) measurement data.
+    void ClearCurrentRecord();
+};
+
+} // namespace oruk

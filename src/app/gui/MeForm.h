@@ -86,7 +86,6 @@ private:
     void HideBalloon();
     bool TrayShown() const;
     void SetMenusVisible(bool on);
-    QAction* AddButton(int number, const QString& caption, const QString& hint, const QString& icon);
 
     SharedState& state_;
     DeviceControl* device_;

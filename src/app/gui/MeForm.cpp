@@ -134,11 +134,11 @@ TMeForm::TMeForm(SharedState& state, DeviceControl* device, MainWindowHooks hook
 TMeForm::~TMeForm() = default;
 
 void TMeForm::BuildToolbar() {
-    toolBar_ = new QToolBar(QStringLiteral("ToolBar1"), this);
-    toolBar_->setFloatable(false);
-    toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
-    ToolBarBuilder toolbar(toolBar_, Qt::ToolButtonTextUnderIcon, 40);
-    addToolBar(Qt::TopToolBarArea, toolBar_);
+    auto* bar = new QToolBar(QStringLiteral("ToolBar1"), this);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBarBuilder toolbar(bar, Qt::ToolButtonTextUnderIcon, 40);
+    addToolBar(Qt::TopToolBarArea, bar);
 
     for (const auto& b : kButtons) {
         if (b.number == 0) {

@@ -13,7 +13,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
-class QToolBar;
 class QToolButton;
 
 namespace oruk::gui {
@@ -93,7 +92,6 @@ private:
     std::map<SubWindow, WindowFactory> factories_;
     std::map<int, QAction*> buttons_; // by ToolButton number
     std::map<QString, QAction*> menuItems_;
-    QToolBar* toolBar_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QLabel* webText_ = nullptr;
     bool toolbarOn_ = false;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPointer>
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QToolBar>
@@ -295,12 +296,18 @@ void TMeDgcF::showEvent(QShowEvent* e) {
     if (shown_)
         return;
     shown_ = true;
-    // The gains as the device holds them now, in the "Previous" column.
+    // The gains as the device holds them now, in the "Previous" column. They come back through the
+    // device control, which outlives the window: a window closed meanwhile is left out.
     if (stores_) {
-        device_.Post([this](DeviceLink& link) {
+        device_.Post([device = &device_, window = QPointer<TMeDgcF>(this)](DeviceLink& link) {
             const GainRegisters gains = link.ReadGainRegisters();
             QMetaObject::invokeMethod(
-                this, [this, gains] { ShowPrevious(gains); }, Qt::QueuedConnection);
+                device,
+                [window, gains] {
+                    if (window)
+                        window->ShowPrevious(gains);
+                },
+                Qt::QueuedConnection);
         });
     }
 }

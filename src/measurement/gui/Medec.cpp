@@ -83,9 +83,9 @@ void TMedec::ConnectRun() {
     MeasureRunView& v = run_.view;
     v.request = [this](const OperatorRequest& r) {
         using Kind = OperatorRequest::Kind;
-        const MsgType type = r.kind == Kind::ClearTable  ? MsgType::Ask
-                             : r.kind == Kind::Offline   ? MsgType::InformImportant
-                                                         : MsgType::AskImportant; // high potential, too long
+        const MsgType type = r.kind == Kind::ClearTable ? MsgType::Ask
+                             : r.kind == Kind::Offline  ? MsgType::InformImportant
+                                                        : MsgType::AskImportant; // high potential, too long
         return ShowMsg(this, type, Q(r.text));
     };
     v.tableCleared = [this] { ClearWindowData(); };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SharedState.h"
+#include "core/Colours.h"
 
 #include <QColor>
 #include <QIcon>

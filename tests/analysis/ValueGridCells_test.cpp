@@ -1,4 +1,5 @@
 #include "analysis/ValueGridCells.h"
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -100,7 +100,7 @@ TEST(LayerRule, TellsWhichIncludesPointDown) {
 
 TEST(Layers, NoFileOfSrcIncludesALayerAboveItsOwn) {
     const fs::path src = fs::path(ORUK_SOURCE_DIR) / "src";
-    const std::regex include(R"(^\s*#\s*include\s*"([^"]+)")");
+    const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> faults;
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(src)) {

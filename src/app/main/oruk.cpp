@@ -1,10 +1,10 @@
 // The workstation program: oruk [--workdir DIR] [--database URL] [--simulate[=stored]]
+#include "app/gui/Workstation.h"
 #include "core/WorkDir.h"
+#include "db/DbSession.h"
+#include "device/HidapiTransport.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
-#include "app/gui/Workstation.h"
-#include "device/HidapiTransport.h"
-#include "db/DbSession.h"
 
 #include <QApplication>
 #include <clocale>
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     options.database = database;
     options.usbTransport = [] { return std::make_unique<oruk::HidapiTransport>(); };
     if (auto error = oruk::gui::PrepareWorkDir(options.workDir)) {
-        oruk::gui::ShowMsg(nullptr, MsgType::InformImportant,
+        oruk::gui::ShowMsg(nullptr, oruk::gui::MsgType::InformImportant,
                            QStringLiteral("無法建立工作目錄：") +
                                QString::fromStdString(options.workDir.string()) + QStringLiteral("\n") +
                                QString::fromStdString(*error));
@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     try {
         workstation = std::make_unique<oruk::gui::Workstation>(options);
     } catch (const std::runtime_error& e) {
-        oruk::gui::ShowMsg(nullptr, MsgType::InformImportant, QStringLiteral("程式無法啟動：") + QString::fromStdString(e.what()));
+        oruk::gui::ShowMsg(nullptr, oruk::gui::MsgType::InformImportant,
+                           QStringLiteral("程式無法啟動：") + QString::fromStdString(e.what()));
         return 1;
     }
     workstation->MainWindow().showMaximized();

@@ -4,11 +4,13 @@
 #include "measurement/Calibration.h"
 #include "measurement/MeasuringRun.h"
 
+#include <memory>
+
 namespace oruk {
 
 // The person at a simulated device: touches the point a measuring run waits for (or the metal grip
-// for a calibration) and passes every call on to the real observer, e.g. the window's adapter. Wrap
-// the window's observer in it when the program runs with --simulate.
+// for a calibration) and passes every call on to the real observer, e.g. the window's relay. A run on
+// the simulated device (--simulate) gets one through WithSimulatedOperator below.
 class SimulatedMeasureOperator final : public MeasureObserver {
 public:
     SimulatedMeasureOperator(SimulatedDevice& device, const DisplayTables& tables, MeasureObserver& inner)
@@ -68,6 +70,32 @@ public:
 private:
     SimulatedDevice& device_;
     CalibrationObserver& inner_;
+};
+
+inline std::unique_ptr<MeasureObserver> SimulatedOperatorFor(SimulatedDevice& device, const MeasureRunInput& input,
+                                                             MeasureObserver& inner) {
+    return std::make_unique<SimulatedMeasureOperator>(device, input.tables, inner);
+}
+
+inline std::unique_ptr<CalibrationObserver> SimulatedOperatorFor(SimulatedDevice& device, const CalibrationInput&,
+                                                                 CalibrationObserver& inner) {
+    return std::make_unique<SimulatedCalibrationOperator>(device, inner);
+}
+
+// The observer to give an engine: on a simulated device (simulation given) the simulated operator
+// in front of observer, on a real device observer itself. The one place a run gets its operator.
+template <class Observer> class WithSimulatedOperator {
+public:
+    template <class Input>
+    WithSimulatedOperator(Observer& observer, SimulatedDevice* simulation, const Input& input) : observer_(observer) {
+        if (simulation)
+            simulated_ = SimulatedOperatorFor(*simulation, input, observer);
+    }
+    Observer& Get() { return simulated_ ? *simulated_ : observer_; }
+
+private:
+    Observer& observer_;
+    std::unique_ptr<Observer> simulated_;
 };
 
 } // namespace oruk

@@ -1,9 +1,9 @@
 // Each layer of src/ knows nothing of the layers above it: a file includes headers of its own
 // folder and of lower layers only, never of a layer above its own or of a neighbour on its level.
-#include <gtest/gtest.h>
-
+// Charts draw analysis results, so they stand one level above the analysis.
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <regex>
 #include <string>
@@ -29,20 +29,18 @@ std::optional<Layer> LayerOf(const std::string& path) {
     const std::string sub = second == std::string::npos ? std::string() : rest.substr(0, second);
     if (top == "app") {
         if (sub == "main")
-            return Layer{"app/main", 8};
-        if (sub == "gui" || sub == "cli")
-            return Layer{"app/" + sub, 7};
-        return std::nullopt;
+            return Layer{"app/main", 9};
+        return Layer{sub == "gui" || sub == "cli" ? "app/" + sub : std::string("app"), 8};
     }
     if (sub == "gui")
-        return Layer{top + "/gui", 6};
+        return Layer{top + "/gui", 7};
     if (top == "widgets")
-        return Layer{top, 5};
+        return Layer{top, 6};
     if (top == "records" || top == "programs" || top == "measurement" || top == "reference")
-        return Layer{top, 4};
-    if (top == "charts" && sub == "painter")
-        return Layer{"charts/painter", 3};
-    if (top == "analysis" || top == "charts")
+        return Layer{top, 5};
+    if (top == "charts")
+        return sub == "painter" ? Layer{"charts/painter", 4} : Layer{top, 3};
+    if (top == "analysis")
         return Layer{top, 2};
     if (top == "db" || top == "device")
         return Layer{top, 1};
@@ -78,7 +76,8 @@ TEST(LayerRule, TellsWhichIncludesPointDown) {
         {"device/Clock.cpp", "analysis/Analysis.h", false},
         {"db/Schema.cpp", "device/Clock.h", false},
         {"charts/Canvas.h", "programs/ProgramMatching.h", false},
-        {"charts/Charts.h", "analysis/Analysis.h", false},
+        {"charts/Charts.h", "analysis/Analysis.h", true},
+        {"analysis/AnalysisPage.h", "charts/Canvas.h", false},
         {"charts/painter/PainterCanvas.h", "charts/Canvas.h", true},
         {"charts/Canvas.h", "charts/painter/PainterCanvas.h", false},
         {"records/Records.h", "programs/ProgramLibrary.h", false},

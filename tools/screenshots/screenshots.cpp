@@ -126,11 +126,11 @@ int main(int argc, char** argv) {
 
     // Message dialogs, one asking and one informing.
     {
-        TMeMsag ask(2, TMeForm::CloseQuestion(), &ws->MainWindow());
+        TMeMsag ask(MsgType::AskCaution, TMeForm::CloseQuestion(), &ws->MainWindow());
         ask.show();
         Save(&ask, QStringLiteral("04-message-question"));
         ask.hide();
-        TMeMsag info(6, TMeForm::OfflineMessage(), &ws->MainWindow());
+        TMeMsag info(MsgType::InformImportant, TMeForm::OfflineMessage(), &ws->MainWindow());
         info.show();
         Save(&info, QStringLiteral("05-message-information"));
         info.hide();

@@ -244,16 +244,13 @@ int RunMeasure(const CommandArgs& args, std::ostream& out, std::ostream& err) {
         subject.Currents = subjectValues.value_or(BalancedSubjectCurrents());
         session->sim->SetSubject(subject);
     }
-    ConsoleMeasureOperator console(session->sim == nullptr, tables, err);
-    std::optional<SimulatedMeasureOperator> simulated;
-    if (session->sim)
-        simulated.emplace(*session->sim, tables, console);
-    MeasureObserver& op = simulated ? static_cast<MeasureObserver&>(*simulated) : console;
-    MeasuringRun run(*session->link, *session->clock, op);
     MeasureRunInput input;
     input.settings = settings;
     input.tables = tables;
     input.record.HighVoltage = cli.Has("high");
+    ConsoleMeasureOperator console(session->sim == nullptr, tables, err);
+    WithSimulatedOperator<MeasureObserver> op(console, session->sim, input);
+    MeasuringRun run(*session->link, *session->clock, op.Get());
     int interrupted = 0;
     MeasureRunResult result;
     {
@@ -344,16 +341,13 @@ int RunCalibrate(const CommandArgs& args, std::ostream& out, std::ostream& err) 
         err << kOfflineMessage << "\n";
         return kExitFailure;
     }
-    ConsoleCalibrationOperator console(session->sim == nullptr, err);
-    std::optional<SimulatedCalibrationOperator> simulated;
-    if (session->sim)
-        simulated.emplace(*session->sim, console);
-    CalibrationObserver& op = simulated ? static_cast<CalibrationObserver&>(*simulated) : console;
-    Calibration calibration(*session->link, *session->clock, op);
     CalibrationInput input;
     input.settings = settings;
     input.link = session->link->State();
     input.ProbeMode = !cli.Has("pad");
+    ConsoleCalibrationOperator console(session->sim == nullptr, err);
+    WithSimulatedOperator<CalibrationObserver> op(console, session->sim, input);
+    Calibration calibration(*session->link, *session->clock, op.Get());
     int interrupted = 0;
     CalibrationResult r;
     {

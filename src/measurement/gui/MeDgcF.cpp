@@ -7,23 +7,20 @@
 #include "widgets/SegmentDisplay.h"
 #include "widgets/ChartView.h"
 #include "measurement/CalibrationView.h"
-#include "measurement/SimulatedOperator.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPointer>
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <deque>
-#include <variant>
 
 namespace oruk::gui {
 
@@ -35,96 +32,11 @@ QString Q(const std::string& s) {
 
 } // namespace
 
-// The engine's observer on the device thread. Displays are coalesced (the latest wins) and chart
-// points batched, so a fast device cannot flood the window; the error message and the storing of
-// the results wait for the window, as the procedure waits for them.
-class TMeDgcF::Relay final : public CalibrationObserver {
-public:
-    explicit Relay(TMeDgcF& window) : window_(window) {}
-
-    void Update(const CalibDisplays& d) override {
-        std::lock_guard lock(mutex_);
-        displays_ = d;
-        if (displaysPending_)
-            return;
-        displaysPending_ = true;
-        QMetaObject::invokeMethod(
-            &window_,
-            [this] {
-                CalibDisplays d;
-                {
-                    std::lock_guard lock(mutex_);
-                    d = displays_;
-                    displaysPending_ = false;
-                }
-                window_.Show(d);
-            },
-            Qt::QueuedConnection);
-    }
-    void RedrawCharts() override { PostChart(ChartReset{}); }
-    void ChartLine(CalibPhase phase, double tMs, double deviationUa) override {
-        PostChart(ChartPoint{phase, {tMs, deviationUa}});
-    }
-    void ShowError(const std::string& message) override {
-        const QString text = Q(message);
-        QMetaObject::invokeMethod(
-            &window_, [this, text] { ShowMsg(&window_, MsgType::InformCaution, text); }, Qt::BlockingQueuedConnection);
-    }
-    void ResultsReady(const CalibrationResult& r) override {
-        QMetaObject::invokeMethod(
-            &window_, [this, r] { window_.StoreResults(r); }, Qt::BlockingQueuedConnection);
-    }
-    void Finished(const CalibrationResult& r) override {
-        QMetaObject::invokeMethod(
-            &window_, [this, r] { window_.Finish(r); }, Qt::QueuedConnection);
-    }
-
-private:
-    struct ChartReset {};
-    struct ChartPoint {
-        CalibPhase phase;
-        CalibTracePoint point;
-    };
-    using ChartOp = std::variant<ChartReset, ChartPoint>;
-
-    void PostChart(ChartOp op) {
-        std::lock_guard lock(mutex_);
-        chartOps_.push_back(op);
-        if (chartPending_)
-            return;
-        chartPending_ = true;
-        QMetaObject::invokeMethod(
-            &window_,
-            [this] {
-                std::deque<ChartOp> ops;
-                {
-                    std::lock_guard lock(mutex_);
-                    ops.swap(chartOps_);
-                    chartPending_ = false;
-                }
-                for (const auto& o : ops) {
-                    if (const auto* p = std::get_if<ChartPoint>(&o))
-                        window_.AddChartPoint(p->phase, p->point);
-                    else
-                        window_.ResetCharts();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-
-    TMeDgcF& window_;
-    std::mutex mutex_;
-    CalibDisplays displays_;
-    bool displaysPending_ = false;
-    std::deque<ChartOp> chartOps_;
-    bool chartPending_ = false;
-};
-
 TMeDgcF::TMeDgcF(SharedState& state, DeviceControl& device, SimulatedDevice* simulation, QWidget* parent)
-    : QDialog(parent), state_(state), device_(device), simulation_(simulation) {
+    : QDialog(parent), state_(state), device_(device), run_(device, simulation) {
     setObjectName(QStringLiteral("MeDgcF"));
     setWindowTitle(QStringLiteral("RUD 數位校準"));
-    relay_ = std::make_unique<Relay>(*this);
+    ConnectRun();
     stores_ = device_.Info().link.DeviceStoresCalibration;
 
     auto* bar = new QToolBar(this);
@@ -160,10 +72,14 @@ TMeDgcF::TMeDgcF(SharedState& state, DeviceControl& device, SimulatedDevice* sim
     ApplyButtons();
 }
 
-TMeDgcF::~TMeDgcF() {
-    // Nothing may still run on the device thread with this window as its observer.
-    Stop();
-    device_.WaitIdle();
+// What the calibration reports, shown here; its error message as a message dialog.
+void TMeDgcF::ConnectRun() {
+    CalibrationRunView& v = run_.view;
+    v.displays = [this](const CalibDisplays& d) { Show(d); };
+    v.trace = [this](const TraceBatch<CalibrationChartLine>& batch) { ShowChartLines(batch); };
+    v.request = [this](const OperatorRequest& r) { return ShowMsg(this, MsgType::InformCaution, Q(r.text)); };
+    v.resultsReady = [this](const CalibrationResult& r) { StoreResults(r); };
+    v.finished = [this](const CalibrationResult& r) { Finish(r); };
 }
 
 void TMeDgcF::BuildToolbar(QToolBar* bar) {
@@ -380,18 +296,24 @@ void TMeDgcF::showEvent(QShowEvent* e) {
     if (shown_)
         return;
     shown_ = true;
-    // The gains as the device holds them now, in the "Previous" column.
+    // The gains as the device holds them now, in the "Previous" column. They come back through the
+    // device control, which outlives the window: a window closed meanwhile is left out.
     if (stores_) {
-        device_.Post([this](DeviceLink& link) {
+        device_.Post([device = &device_, window = QPointer<TMeDgcF>(this)](DeviceLink& link) {
             const GainRegisters gains = link.ReadGainRegisters();
             QMetaObject::invokeMethod(
-                this, [this, gains] { ShowPrevious(gains); }, Qt::QueuedConnection);
+                device,
+                [window, gains] {
+                    if (window)
+                        window->ShowPrevious(gains);
+                },
+                Qt::QueuedConnection);
         });
     }
 }
 
 void TMeDgcF::ShowPrevious(const GainRegisters& gains) {
-    if (running_)
+    if (Running())
         return; // the calibration read them again and shows its own
     displays_.Previous = gains;
     Show(displays_);
@@ -404,7 +326,7 @@ void TMeDgcF::RefreshActivePair() {
 }
 
 void TMeDgcF::SetProbeMode(bool probe) {
-    if (running_)
+    if (Running())
         return;
     probeMode_ = probe;
     ModeButton->setIcon(
@@ -425,13 +347,11 @@ void TMeDgcF::SetSoundMode(int mode) {
     for (std::size_t m = 0; m < SoundItem.size(); ++m)
         SoundItem[m]->setChecked(static_cast<int>(m) == mode);
     SoundButton->setIcon(WorkstationIcon(SoundIcon(mode)));
-    std::lock_guard lock(engineMutex_);
-    if (engine_)
-        engine_->SetSoundMode(mode);
+    run_.WithEngine([mode](Calibration& calibration) { calibration.SetSoundMode(mode); });
 }
 
 void TMeDgcF::ApplyButtons() {
-    const CalibButtons b = CalibrationButtons(running_);
+    const CalibButtons b = CalibrationButtons(Running());
     StartButton->setEnabled(b.start);
     StopButton->setEnabled(b.stop);
     ModeButton->setEnabled(b.mode);
@@ -440,47 +360,20 @@ void TMeDgcF::ApplyButtons() {
 }
 
 void TMeDgcF::Start() {
-    if (running_)
+    if (Running())
         return;
-    running_ = true;
     lastResult_.reset();
-    ApplyButtons();
     RefreshActivePair();
     CalibrationInput input;
     input.settings = state_.settings;
     input.link = device_.Info().link;
     input.ProbeMode = probeMode_;
-    {
-        std::lock_guard lock(engineMutex_);
-        stopBeforeStart_ = false;
-    }
-    device_.Post([this, input](DeviceLink& link) {
-        std::optional<SimulatedCalibrationOperator> simulated;
-        if (simulation_)
-            simulated.emplace(*simulation_, *relay_);
-        CalibrationObserver& observer = simulated ? static_cast<CalibrationObserver&>(*simulated)
-                                                  : static_cast<CalibrationObserver&>(*relay_);
-        Calibration calibration(link, device_.GetClock(), observer);
-        bool stopNow = false;
-        {
-            std::lock_guard lock(engineMutex_);
-            engine_ = &calibration;
-            stopNow = stopBeforeStart_;
-        }
-        if (stopNow)
-            calibration.Stop();
-        calibration.Run(input);
-        std::lock_guard lock(engineMutex_);
-        engine_ = nullptr;
-    });
+    run_.Start(std::move(input));
+    ApplyButtons();
 }
 
 void TMeDgcF::Stop() {
-    std::lock_guard lock(engineMutex_);
-    if (engine_)
-        engine_->Stop();
-    else if (running_)
-        stopBeforeStart_ = true;
+    run_.Stop();
 }
 
 void TMeDgcF::Show(const CalibDisplays& d) {
@@ -521,17 +414,16 @@ void TMeDgcF::Show(const CalibDisplays& d) {
     }
 }
 
-void TMeDgcF::ResetCharts() {
-    for (auto& t : trace_)
-        t.clear();
-    ++chartResets_;
+void TMeDgcF::ShowChartLines(const TraceBatch<CalibrationChartLine>& batch) {
+    if (batch.clears > 0) {
+        for (auto& t : trace_)
+            t.clear();
+        chartResets_ += batch.clears;
+    }
+    for (const CalibrationChartLine& line : batch.lines)
+        trace_[line.phase == CalibPhase::Nrm ? 0 : 1].push_back(line.to);
     NrmChart->update();
     HiChart->update();
-}
-
-void TMeDgcF::AddChartPoint(CalibPhase phase, CalibTracePoint point) {
-    trace_[phase == CalibPhase::Nrm ? 0 : 1].push_back(point);
-    (phase == CalibPhase::Nrm ? NrmChart : HiChart)->update();
 }
 
 void TMeDgcF::StoreResults(const CalibrationResult& r) {
@@ -552,7 +444,6 @@ void TMeDgcF::WriteSettings() {
 }
 
 void TMeDgcF::Finish(const CalibrationResult& r) {
-    running_ = false;
     if (!r.Stopped)
         lastResult_ = r;
     ApplyButtons();
@@ -562,7 +453,7 @@ void TMeDgcF::Finish(const CalibrationResult& r) {
 }
 
 void TMeDgcF::done(int r) {
-    if (running_) {
+    if (Running()) {
         // Leaving is disabled while calibrating; the window's close asks for a stop and closes after it.
         closeRequested_ = true;
         Stop();

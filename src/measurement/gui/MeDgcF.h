@@ -3,11 +3,10 @@
 #include "core/SharedState.h"
 #include "measurement/Calibration.h"
 #include "measurement/CalibrationChart.h"
+#include "measurement/RunController.h"
 
 #include <QDialog>
 #include <array>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -30,9 +29,9 @@ namespace oruk::gui {
 class SegmentDisplay;
 class TALed;
 
-// The digital calibration window "RUD 數位校準". The calibration runs on the device thread; its
-// observer reaches the window through queued calls, so the window stays responsive and its stop
-// button works throughout.
+// The digital calibration window "RUD 數位校準". The calibration runs on the device thread (its run
+// controller); the window shows what it reports, stays responsive and its stop button works
+// throughout.
 class TMeDgcF : public QDialog {
     Q_OBJECT
 public:
@@ -40,9 +39,8 @@ public:
     // probe on the metal grip whenever asked and lifts it when the result is shown.
     TMeDgcF(SharedState& state, DeviceControl& device, SimulatedDevice* simulation,
             QWidget* parent = nullptr);
-    ~TMeDgcF() override;
 
-    bool Running() const { return running_; }
+    bool Running() const { return run_.Running(); }
     bool ProbeMode() const { return probeMode_; }
     bool StoresCalibration() const { return stores_; }
     const CalibDisplays& Displays() const { return displays_; }
@@ -93,15 +91,14 @@ protected:
     void done(int r) override;
 
 private:
-    class Relay;
     void BuildToolbar(QToolBar* bar);
     QWidget* BuildCharts();
     QWidget* BuildRows();
     QWidget* BuildSide();
+    void ConnectRun();
     void Show(const CalibDisplays& d);
     void ApplyButtons();
-    void ResetCharts();
-    void AddChartPoint(CalibPhase phase, CalibTracePoint point);
+    void ShowChartLines(const TraceBatch<CalibrationChartLine>& batch);
     void StoreResults(const CalibrationResult& r);
     void Finish(const CalibrationResult& r);
     void WriteSettings();
@@ -110,22 +107,15 @@ private:
 
     SharedState& state_;
     DeviceControl& device_;
-    SimulatedDevice* simulation_;
-    std::unique_ptr<Relay> relay_;
+    CalibrationRunController run_;
     bool stores_ = false;
     bool probeMode_ = true;
-    bool running_ = false;
     bool closeRequested_ = false;
     bool shown_ = false;
     CalibDisplays displays_;
     std::array<std::vector<CalibTracePoint>, 2> trace_;
     int chartResets_ = 0;
     std::optional<CalibrationResult> lastResult_;
-
-    // The engine of the running calibration (device thread); stop and sound reach it here.
-    std::mutex engineMutex_;
-    Calibration* engine_ = nullptr;
-    bool stopBeforeStart_ = false;
 };
 
 } // namespace oruk::gui

@@ -10,18 +10,12 @@
 #include "widgets/ValueGrid.h"
 #include "widgets/ChartView.h"
 #include "measurement/SharedResults.h"
-#include "measurement/SimulatedOperator.h"
 #include "measurement/gui/Memnu.h"
 #include "records/Records.h"
 
 #include <QAction>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
-#include <QMetaObject>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QShowEvent>
@@ -39,125 +33,13 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QLabel* Bold(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-// A caption and the text it names, as a buddy pair in a grid row.
-QLabel* AddField(QGridLayout* g, int row, int column, const QString& caption, const QString& name,
-                 QWidget* parent, int minChars = 10) {
-    auto* label = new QLabel(caption, parent);
-    auto* value = new QLabel(parent);
-    value->setObjectName(name);
-    value->setAccessibleName(caption);
-    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QString(minChars, QLatin1Char('0'))));
-    label->setBuddy(value);
-    g->addWidget(label, row, column, Qt::AlignRight | Qt::AlignVCenter);
-    g->addWidget(value, row, column + 1);
-    return value;
-}
-
 } // namespace
 
-// The run's observer on the device thread. Displays are coalesced (the latest wins) and trace
-// lines batched, so a fast device cannot flood the window; questions wait for the operator.
-class TMedec::Relay final : public MeasureObserver {
-public:
-    explicit Relay(TMedec& window) : window_(window) {}
-
-    void Offline(const std::string& message) override {
-        const QString text = Q(message);
-        Blocking([this, text] { ShowMsg(&window_, MsgType::InformImportant, text); });
-    }
-    bool AskClearTable() override { return Ask(1, Q(kAskClearTable)); }
-    bool AskHighPotential() override { return Ask(3, Q(kAskHighPotential)); }
-    bool AskContinueTooLong() override { return Ask(3, Q(kAskTooLong)); }
-    void TableCleared() override {
-        Blocking([this] { window_.TableCleared(); });
-    }
-    void RunStarted() override {
-        Blocking([this] { window_.RunStarted(); });
-    }
-    void ShowPoint(int position) override {
-        Queued([this, position] { window_.ShowPoint(position); });
-    }
-    void Update(const MeasureDisplays& d) override {
-        std::lock_guard lock(mutex_);
-        displays_ = d;
-        if (displaysPending_)
-            return;
-        displaysPending_ = true;
-        Queued([this] {
-            MeasureDisplays d;
-            {
-                std::lock_guard lock(mutex_);
-                d = displays_;
-                displaysPending_ = false;
-            }
-            window_.ShowDisplays(d);
-        });
-    }
-    void ClearTrace() override { PostTrace(true, {}); }
-    void TraceLine(const std::optional<TracePoint>& from, const TracePoint& to) override {
-        PostTrace(false, TraceSegment{from, to});
-    }
-    void PointStored(int, int pointIndex, double value, double compensated, double quality,
-                     double measuredAt) override {
-        Queued([=, this] { window_.PointStored(pointIndex, value, compensated, quality, measuredAt); });
-    }
-
-private:
-    template <typename F> void Queued(F f) { QMetaObject::invokeMethod(&window_, f, Qt::QueuedConnection); }
-    template <typename F> void Blocking(F f) {
-        QMetaObject::invokeMethod(&window_, f, Qt::BlockingQueuedConnection);
-    }
-    bool Ask(int type, const QString& text) {
-        bool yes = false;
-        Blocking([&] { yes = ShowMsg(&window_, static_cast<MsgType>(type), text); });
-        return yes;
-    }
-    void PostTrace(bool reset, std::optional<TraceSegment> segment) {
-        std::lock_guard lock(mutex_);
-        if (reset) {
-            traceReset_ = true;
-            segments_.clear();
-        } else {
-            segments_.push_back(*segment);
-        }
-        if (tracePending_)
-            return;
-        tracePending_ = true;
-        Queued([this] {
-            std::vector<TraceSegment> segments;
-            bool reset = false;
-            {
-                std::lock_guard lock(mutex_);
-                segments.swap(segments_);
-                reset = std::exchange(traceReset_, false);
-                tracePending_ = false;
-            }
-            window_.TraceOps(reset, segments);
-        });
-    }
-
-    TMedec& window_;
-    std::mutex mutex_;
-    MeasureDisplays displays_;
-    bool displaysPending_ = false;
-    std::vector<TraceSegment> segments_;
-    bool traceReset_ = false;
-    bool tracePending_ = false;
-};
-
 TMedec::TMedec(SharedState& state, DeviceControl& device, SimulatedDevice* simulation, QWidget* parent)
-    : QDialog(parent), state_(state), device_(device), simulation_(simulation) {
+    : QDialog(parent), state_(state), device_(device), run_(device, simulation) {
     setObjectName(QStringLiteral("Medec"));
     setWindowTitle(QStringLiteral("經絡測量"));
-    relay_ = std::make_unique<Relay>(*this);
+    ConnectRun();
 
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -195,10 +77,23 @@ TMedec::TMedec(SharedState& state, DeviceControl& device, SimulatedDevice* simul
     ApplyIdleButtons();
 }
 
-TMedec::~TMedec() {
-    // Nothing may still run on the device thread with this window as its observer.
-    Stop();
-    device_.WaitIdle();
+// What the run reports, shown here; its questions as message dialogs.
+void TMedec::ConnectRun() {
+    MeasureRunView& v = run_.view;
+    v.request = [this](const OperatorRequest& r) {
+        using Kind = OperatorRequest::Kind;
+        const MsgType type = r.kind == Kind::ClearTable  ? MsgType::Ask
+                             : r.kind == Kind::Offline   ? MsgType::InformImportant
+                                                         : MsgType::AskImportant; // high potential, too long
+        return ShowMsg(this, type, Q(r.text));
+    };
+    v.tableCleared = [this] { ClearWindowData(); };
+    v.runStarted = [this] { RunStarted(); };
+    v.pointShown = [this](int position) { ShowPoint(position); };
+    v.displays = [this](const MeasureDisplays& d) { ShowDisplays(d); };
+    v.trace = [this](const TraceBatch<MeasureTraceLine>& batch) { ShowTrace(batch); };
+    v.pointStored = [this](const StoredPoint& point) { PointStored(point); };
+    v.finished = [this](const MeasureRunResult& r) { Finish(r); };
 }
 
 void TMedec::SetChildFactory(MeasureChild which, WindowFactory factory) {
@@ -206,7 +101,7 @@ void TMedec::SetChildFactory(MeasureChild which, WindowFactory factory) {
         children_[which] = std::move(factory);
     else
         children_.erase(which);
-    if (!running_)
+    if (!Running())
         ApplyIdleButtons();
 }
 
@@ -268,295 +163,13 @@ QWidget* TMedec::BuildToolbar() {
     return bar;
 }
 
-QWidget* TMedec::BuildChart() {
-    auto* g = new QGroupBox(QStringLiteral("測量平衡圖"), this);
-    g->setObjectName(QStringLiteral("ChartPanel"));
-    LiveChart = new ChartView(g);
-    LiveChart->setObjectName(QStringLiteral("LiveChart"));
-    LiveChart->setMinimumSize(420, 230);
-    LiveChart->ShowDrawing([this](Canvas& c) { DrawLiveChart(c); });
-
-    StatusLed = new TALed(g, 16);
-    StatusLed->setObjectName(QStringLiteral("StatusLed"));
-    auto* rateCaption = new QLabel(QStringLiteral("Sampling Rate:"), g);
-    SampleCounter = new QLabel(g);
-    SampleCounter->setObjectName(QStringLiteral("SampleCounter"));
-    SampleCounter->setAccessibleName(QStringLiteral("Sampling Rate:"));
-    SampleCounter->setMinimumWidth(SampleCounter->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
-    rateCaption->setBuddy(SampleCounter);
-    ReleaseCountdown = Bold(QString(), g);
-    ReleaseCountdown->setObjectName(QStringLiteral("ReleaseCountdown"));
-    ReleaseCountdown->setMinimumWidth(
-        ReleaseCountdown->fontMetrics().horizontalAdvance(QStringLiteral("0.0 Sec")) + 8);
-    ReleaseCountdown->setStyleSheet(QStringLiteral("color: #c00000;"));
-
-    auto* foot = new QHBoxLayout;
-    foot->addWidget(StatusLed);
-    foot->addWidget(rateCaption);
-    foot->addWidget(SampleCounter);
-    foot->addStretch();
-    foot->addWidget(ReleaseCountdown);
-    auto* v = new QVBoxLayout(g);
-    v->setContentsMargins(8, 6, 8, 6);
-    v->addWidget(LiveChart, 1);
-    v->addLayout(foot);
-    return g;
-}
-
-QWidget* TMedec::BuildPicture() {
-    PictureGroup = new QGroupBox(QStringLiteral("代表測定點圖示"), this);
-    PictureGroup->setObjectName(QStringLiteral("PictureGroup"));
-    Picture = new QLabel(PictureGroup);
-    Picture->setObjectName(QStringLiteral("Picture"));
-    Picture->setFixedSize(200, 230);
-    Picture->setAlignment(Qt::AlignCenter);
-    Picture->setWordWrap(true);
-    Picture->setStyleSheet(QStringLiteral("background: white; border: 1px solid #a0a0a0;"));
-    // Hidden between runs without giving its room away, so the chart beside it does not jump.
-    QSizePolicy keep = Picture->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    Picture->setSizePolicy(keep);
-    // The two labels lie over the picture, at its top and bottom.
-    PictureEnglish = Bold(QString(), Picture);
-    PictureEnglish->setObjectName(QStringLiteral("PictureEnglish"));
-    PictureSource = Bold(QString(), Picture);
-    PictureSource->setObjectName(QStringLiteral("PictureSource"));
-    for (QLabel* l : {PictureEnglish, PictureSource}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setWordWrap(true); // the longer meridian names take two lines
-        l->setStyleSheet(QStringLiteral("color: navy; background: transparent; border: none;"));
-    }
-    auto* over = new QVBoxLayout(Picture);
-    over->setContentsMargins(4, 4, 4, 4);
-    over->addWidget(PictureEnglish);
-    over->addStretch();
-    over->addWidget(PictureSource);
-    auto* v = new QVBoxLayout(PictureGroup);
-    v->setContentsMargins(8, 6, 8, 8);
-    v->addWidget(Picture, 0, Qt::AlignCenter);
-    return PictureGroup;
-}
-
-QWidget* TMedec::BuildStatusAndDisplays() {
-    auto* box = new QWidget(this);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-
-    auto* status = new QGroupBox(QStringLiteral("測量狀態"), box);
-    status->setObjectName(QStringLiteral("StatusGroup"));
-    auto* sg = new QGridLayout(status);
-    PositionText = AddField(sg, 0, 0, QStringLiteral("測量位置:"), QStringLiteral("PositionText"), status);
-    MeridianText =
-        AddField(sg, 1, 0, QStringLiteral("經絡名稱:"), QStringLiteral("MeridianText"), status, 14);
-    PointText = AddField(sg, 2, 0, QStringLiteral("測定點名稱:"), QStringLiteral("PointText"), status);
-    // Their room does not follow the point's texts, so the chart and picture keep still during a run.
-    for (QLabel* l : {PositionText, MeridianText, PointText})
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    sg->setColumnStretch(1, 1);
-    v->addWidget(status);
-
-    auto* displays = new QGroupBox(box);
-    displays->setObjectName(QStringLiteral("DisplayGroup"));
-    auto* dg = new QGridLayout(displays);
-    const QString captions[4] = {QStringLiteral("測量進度:"), QStringLiteral("測量值:"),
-                                 QStringLiteral("補償值:"), QStringLiteral("測量檢定:")};
-    for (int i = 0; i < 4; ++i) {
-        auto* label = Bold(captions[i], displays);
-        auto* d = new SegmentDisplay(displays, 16);
-        d->setObjectName(QStringLiteral("Display%1").arg(i + 1));
-        d->setAccessibleName(captions[i]);
-        d->FitTo(QStringLiteral("000.0"));
-        d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(d);
-        auto* bar = new QProgressBar(displays);
-        bar->setObjectName(QStringLiteral("Bar%1").arg(i + 1));
-        bar->setRange(0, 100);
-        bar->setTextVisible(false);
-        bar->setAccessibleName(captions[i]);
-        bar->setMinimumWidth(120);
-        Display[static_cast<std::size_t>(i)] = d;
-        Bar[static_cast<std::size_t>(i)] = bar;
-        dg->addWidget(label, i, 0);
-        dg->addWidget(d, i, 1);
-        dg->addWidget(bar, i, 2);
-    }
-    dg->setColumnStretch(2, 1);
-    v->addWidget(displays, 1);
-    return box;
-}
-
-QWidget* TMedec::BuildControls() {
-    auto* box = new QWidget(this);
-    auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(0, 0, 0, 0);
-
-    auto* sens = new QGroupBox(QStringLiteral("測量靈敏度"), box);
-    sens->setObjectName(QStringLiteral("SensitivityGroup"));
-    SensitivityDisplay = new SegmentDisplay(sens, 14);
-    SensitivityDisplay->setObjectName(QStringLiteral("SensitivityDisplay"));
-    SensitivityDisplay->setAccessibleName(QStringLiteral("測量靈敏度"));
-    SensitivityDisplay->setAlignment(Qt::AlignCenter);
-    SensitivityDisplay->FitTo(QStringLiteral("0.0"));
-    SensitivityTrack = new QSlider(Qt::Horizontal, sens);
-    SensitivityTrack->setObjectName(QStringLiteral("SensitivityTrack"));
-    SensitivityTrack->setAccessibleName(QStringLiteral("測量靈敏度"));
-    SensitivityTrack->setRange(kSensitivityMin, kSensitivityMax);
-    SensitivityTrack->setMinimumWidth(150);
-    SensitivityUpDown = new QSpinBox(sens);
-    SensitivityUpDown->setObjectName(QStringLiteral("SensitivityUpDown"));
-    SensitivityUpDown->setAccessibleName(QStringLiteral("測量靈敏度"));
-    SensitivityUpDown->setRange(kSensitivityMin, kSensitivityMax);
-    connect(SensitivityTrack, &QSlider::valueChanged, this, &TMedec::SetSensitivityPosition);
-    connect(SensitivityUpDown, &QSpinBox::valueChanged, this, &TMedec::SetSensitivityPosition);
-    auto* sg = new QGridLayout(sens);
-    sg->addWidget(SensitivityDisplay, 0, 0, 2, 1);
-    sg->addWidget(SensitivityTrack, 0, 1);
-    sg->addWidget(SensitivityUpDown, 0, 2);
-    sg->addWidget(new QLabel(QStringLiteral("default (1.0)"), sens), 1, 1, 1, 2, Qt::AlignLeft);
-    h->addWidget(sens);
-
-    auto menuButton = [&](const QString& caption, const QString& name, const QString& icon) {
-        auto* b = new QToolButton(box);
-        b->setObjectName(name);
-        b->setText(caption);
-        b->setAccessibleName(caption);
-        b->setIcon(WorkstationIcon(icon));
-        b->setIconSize(QSize(24, 24));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setPopupMode(QToolButton::InstantPopup);
-        b->setMinimumWidth(84);
-        b->setMenu(new QMenu(b));
-        h->addWidget(b);
-        return b;
-    };
-    SoundButton =
-        menuButton(QStringLiteral("檢測音效"), QStringLiteral("SoundButton"), QStringLiteral("sound"));
-    for (int m : {1, 2, 0}) {
-        QAction* a = SoundButton->menu()->addAction(WorkstationIcon(SoundIcon(m)), Q(kSoundCaptions[m]));
-        a->setCheckable(true);
-        SoundItem[static_cast<std::size_t>(m)] = a;
-        connect(a, &QAction::triggered, this, [this, m] { SetSoundMode(m); });
-    }
-    VoltageButton =
-        menuButton(QStringLiteral("測量電位"), QStringLiteral("VoltageButton"), QStringLiteral("test"));
-    for (int v : {0, 1}) {
-        QAction* a = VoltageButton->menu()->addAction(Q(kVoltageCaptions[v]));
-        a->setCheckable(true);
-        VoltageItem[static_cast<std::size_t>(v)] = a;
-        connect(a, &QAction::triggered, this, [this, v] { SetHighVoltage(v == 1); });
-    }
-    PictureButton =
-        menuButton(QStringLiteral("測定點圖示"), QStringLiteral("PictureButton"), QStringLiteral("explain"));
-    for (int s = 1; s <= 3; ++s) {
-        QAction* a = PictureButton->menu()->addAction(Q(kPictureCaptions[s]));
-        a->setCheckable(true);
-        PictureItem[static_cast<std::size_t>(s - 1)] = a;
-        connect(a, &QAction::triggered, this, [this, s] { SetPictureStyle(s); });
-    }
-    return box;
-}
-
-QWidget* TMedec::BuildSubject() {
-    auto* g = new QGroupBox(QStringLiteral("受測者資料"), this);
-    g->setObjectName(QStringLiteral("SubjectGroup"));
-    auto* grid = new QGridLayout(g);
-    grid->setHorizontalSpacing(8);
-    NumberText = AddField(grid, 0, 0, QStringLiteral("編號:"), QStringLiteral("NumberText"), g, 12);
-    NameText = AddField(grid, 0, 2, QStringLiteral("姓名:"), QStringLiteral("NameText"), g, 10);
-    TelText = AddField(grid, 0, 4, QStringLiteral("電話:"), QStringLiteral("TelText"), g, 12);
-    BirthText = AddField(grid, 1, 0, QStringLiteral("生日:"), QStringLiteral("BirthText"), g, 10);
-    AgeNowText = AddField(grid, 1, 2, QStringLiteral("年齡:"), QStringLiteral("AgeNowText"), g, 5);
-    auto* sexLabel = new QLabel(QStringLiteral("性別:"), g);
-    SexButton = new QToolButton(g);
-    SexButton->setObjectName(QStringLiteral("SexButton"));
-    SexButton->setPopupMode(QToolButton::InstantPopup);
-    SexButton->setMinimumWidth(80);
-    sexLabel->setBuddy(SexButton);
-    auto* sexMenu = new QMenu(SexButton);
-    for (int m : {1, 0}) {
-        QAction* a = sexMenu->addAction(Q(kSexCaptions[m]));
-        SexItem[m == 1 ? 0 : 1] = a;
-        connect(a, &QAction::triggered, this, [this, m] { SetSex(m == 1); });
-    }
-    SexButton->setMenu(sexMenu);
-    grid->addWidget(sexLabel, 1, 4, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(SexButton, 1, 5, Qt::AlignLeft);
-    for (int c : {1, 3, 5})
-        grid->setColumnStretch(c, 1);
-    return g;
-}
-
-QWidget* TMedec::BuildValues() {
-    auto* box = new QFrame(this);
-    box->setObjectName(QStringLiteral("ValuePanel"));
-    box->setFrameShape(QFrame::StyledPanel);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(6, 4, 6, 4);
-    v->setSpacing(3);
-
-    TitleText = Bold(QString(), box);
-    TitleText->setObjectName(QStringLiteral("TitleText"));
-    TitleEnglish = new QLabel(box);
-    TitleEnglish->setObjectName(QStringLiteral("TitleEnglish"));
-    ToggleButton = new QToolButton(box);
-    ToggleButton->setObjectName(QStringLiteral("ToggleButton"));
-    ToggleButton->setText(QStringLiteral("數值/檢定"));
-    ToggleButton->setAccessibleName(QStringLiteral("數值/檢定"));
-    ToggleButton->setToolTip(QStringLiteral("切換測定值與測量檢定值"));
-    ToggleButton->setIcon(WorkstationIcon(QStringLiteral("values")));
-    ToggleButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(ToggleButton, &QToolButton::clicked, this, &TMedec::ToggleMode);
-
-    Grid = new ValueGrid(box);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->SetHeaders(HeadersFor(state_.tables));
-    TitleText->setBuddy(Grid);
-    connect(Grid, &ValueGrid::cellPicked, this, [this](GridCell cell) {
-        std::lock_guard lock(engineMutex_);
-        if (engine_)
-            engine_->SelectPosition(PositionOfCell(cell));
-    });
-
-    auto* head = new QHBoxLayout;
-    head->addWidget(TitleText);
-    head->addWidget(TitleEnglish);
-    head->addStretch();
-    head->addWidget(ToggleButton);
-    v->addLayout(head);
-
-    // "手部" over the six hand columns, "足部" over the six foot columns.
-    auto* limbs = new QHBoxLayout;
-    limbs->setSpacing(0);
-    limbs->addSpacing(Grid->verticalHeader()->sizeHint().width() + Grid->frameWidth());
-    for (const QString& text : {QStringLiteral("手部"), QStringLiteral("足部")}) {
-        auto* l = Bold(text, box);
-        l->setAlignment(Qt::AlignCenter);
-        l->setFixedWidth(6 * ValueGrid::kCellWidth);
-        l->setStyleSheet(QStringLiteral("background: #dfe6f5; border: 1px solid #b8c4dc;"));
-        limbs->addWidget(l);
-    }
-    limbs->addStretch();
-    v->addLayout(limbs);
-    v->addWidget(Grid, 0, Qt::AlignLeft);
-
-    auto* foot = new QGridLayout;
-    AverageText = AddField(foot, 0, 0, QStringLiteral("Avg:"), QStringLiteral("AverageText"), box, 6);
-    DateText = AddField(foot, 0, 2, QStringLiteral("測量日期:"), QStringLiteral("DateText"), box, 10);
-    TimeText = AddField(foot, 0, 4, QStringLiteral("測量時間:"), QStringLiteral("TimeText"), box, 8);
-    MeasuringAgeText =
-        AddField(foot, 0, 6, QStringLiteral("測量年齡:"), QStringLiteral("MeasuringAgeText"), box, 5);
-    foot->setColumnStretch(8, 1);
-    v->addLayout(foot);
-    return box;
-}
-
 void TMedec::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     OnShow();
 }
 
 void TMedec::OnShow() {
-    if (running_)
+    if (Running())
         return;
     SetSex(state_.subject.Male);
     Grid->SetHeaders(HeadersFor(state_.tables)); // the order may have changed in a child window
@@ -644,7 +257,7 @@ void TMedec::ShowDisplays(const MeasureDisplays& d) {
     SampleCounter->setText(Q(d.SampleCounter));
     ReleaseCountdown->setText(Q(d.ReleaseCountdown));
     ReleaseCountdown->setVisible(d.ReleaseCountdownVisible);
-    if (running_)
+    if (Running())
         AverageText->setText(Q(d.Average));
     StatusBar1->setText(Q(d.Status));
     switch (d.Led) {
@@ -702,14 +315,14 @@ void TMedec::ShowPicture() {
 }
 
 void TMedec::DrawLiveChart(Canvas& canvas) const {
-    if (running_) {
+    if (Running()) {
         const LiveAxis axis = LiveAxisFor(state_.settings, canvas.Width());
         DrawLiveChartBackground(canvas, &axis);
     } else {
         DrawLiveChartBackground(canvas, nullptr);
     }
     canvas.pen = {TracePenColour, 2, PenStyle::Dotted};
-    for (const TraceSegment& s : trace_) {
+    for (const MeasureTraceLine& s : trace_) {
         if (s.from) {
             const Point p = TracePixel(*s.from, canvas.Width(), canvas.Height());
             canvas.MoveTo(p.x, p.y);
@@ -719,10 +332,10 @@ void TMedec::DrawLiveChart(Canvas& canvas) const {
     }
 }
 
-void TMedec::TraceOps(bool reset, const std::vector<TraceSegment>& segments) {
-    if (reset)
+void TMedec::ShowTrace(const TraceBatch<MeasureTraceLine>& batch) {
+    if (batch.clears > 0)
         trace_.clear();
-    trace_.insert(trace_.end(), segments.begin(), segments.end());
+    trace_.insert(trace_.end(), batch.lines.begin(), batch.lines.end());
     LiveChart->update();
 }
 
@@ -739,9 +352,7 @@ void TMedec::SetSensitivityPosition(int position) {
     SensitivityTrack->setValue(position);
     SensitivityUpDown->setValue(position);
     SensitivityDisplay->setText(Q(SensitivityText(state_.settings.Sensitivity)));
-    std::lock_guard lock(engineMutex_);
-    if (engine_)
-        engine_->SetSensitivity(state_.settings.Sensitivity);
+    run_.WithEngine([s = state_.settings.Sensitivity](MeasuringRun& run) { run.SetSensitivity(s); });
 }
 
 void TMedec::SetSoundMode(int mode) {
@@ -752,13 +363,11 @@ void TMedec::SetSoundMode(int mode) {
         SoundItem[m]->setChecked(static_cast<int>(m) == mode);
     SoundButton->setIcon(WorkstationIcon(SoundIcon(mode)));
     SoundButton->setToolTip(Q(kSoundCaptions[mode]).trimmed());
-    std::lock_guard lock(engineMutex_);
-    if (engine_)
-        engine_->SetSoundMode(mode);
+    run_.WithEngine([mode](MeasuringRun& run) { run.SetSoundMode(mode); });
 }
 
 void TMedec::SetHighVoltage(bool high) {
-    if (running_)
+    if (Running())
         return;
     state_.current.HighVoltage = high;
     VoltageItem[0]->setChecked(!high);
@@ -773,7 +382,7 @@ void TMedec::SetPictureStyle(int style) {
     for (int s = 1; s <= 3; ++s)
         PictureItem[static_cast<std::size_t>(s - 1)]->setChecked(s == style);
     PictureButton->setToolTip(Q(kPictureCaptions[style]).trimmed());
-    if (running_) {
+    if (Running()) {
         ShowPicture();
         Grid->setFocus();
     }
@@ -786,9 +395,8 @@ void TMedec::SetSex(bool male) {
 }
 
 void TMedec::Measure() {
-    if (running_)
+    if (Running())
         return;
-    running_ = true;
     ApplyButtons(RunningMeasureButtons());
     MeasureRunInput input;
     input.settings = state_.settings;
@@ -796,45 +404,11 @@ void TMedec::Measure() {
     input.record = state_.current;
     input.MeasuredPointCount = state_.MeasuredPointCount;
     input.HasData = hasData_;
-    {
-        std::lock_guard lock(engineMutex_);
-        stopBeforeStart_ = false;
-    }
-    device_.Post([this, input](DeviceLink& link) {
-        std::optional<SimulatedMeasureOperator> simulated;
-        if (simulation_)
-            simulated.emplace(*simulation_, input.tables, *relay_);
-        MeasureObserver& observer =
-            simulated ? static_cast<MeasureObserver&>(*simulated) : static_cast<MeasureObserver&>(*relay_);
-        MeasuringRun run(link, device_.GetClock(), observer);
-        bool stopNow = false;
-        {
-            std::lock_guard lock(engineMutex_);
-            engine_ = &run;
-            stopNow = stopBeforeStart_;
-        }
-        if (stopNow)
-            run.Stop();
-        const MeasureRunResult result = run.Run(input);
-        {
-            std::lock_guard lock(engineMutex_);
-            engine_ = nullptr;
-        }
-        QMetaObject::invokeMethod(
-            this, [this, result] { Finish(result); }, Qt::QueuedConnection);
-    });
+    run_.Start(std::move(input));
 }
 
 void TMedec::Stop() {
-    std::lock_guard lock(engineMutex_);
-    if (engine_)
-        engine_->Stop();
-    else if (running_)
-        stopBeforeStart_ = true;
-}
-
-void TMedec::TableCleared() {
-    ClearWindowData();
+    run_.Stop();
 }
 
 void TMedec::ClearWindowData() {
@@ -857,25 +431,23 @@ void TMedec::RunStarted() {
     LiveChart->update();
 }
 
-void TMedec::PointStored(int pointIndex, double value, double compensated, double quality,
-                         double measuredAt) {
+void TMedec::PointStored(const StoredPoint& p) {
     MeasurementRecord& r = state_.current;
-    r.Values[pointIndex] = value;
-    r.Compensated[pointIndex] = compensated;
-    r.Std[pointIndex] = quality;
-    r.MeDate = measuredAt;
+    r.Values[p.pointIndex] = p.value;
+    r.Compensated[p.pointIndex] = p.compensated;
+    r.Std[p.pointIndex] = p.quality;
+    r.MeDate = p.measuredAt;
     hasData_ = true;
     state_.NewMeasurementData();
     for (int pos = 1; pos <= kPointCount; ++pos)
-        if (state_.tables.PointIndexByPos[pos] == pointIndex)
-            Grid->SetCell(CellOfPosition(pos), ValueCellView(value));
+        if (state_.tables.PointIndexByPos[pos] == p.pointIndex)
+            Grid->SetCell(CellOfPosition(pos), ValueCellView(p.value));
     ShowMeasuredAt();
 }
 
 void TMedec::Finish(const MeasureRunResult& r) {
     ApplyRunResult(r, state_);
     hasData_ = r.Outcome == RunOutcome::Offline ? hasData_ : r.HasData;
-    running_ = false;
     trace_.clear();
     ClearPointTexts();
     Grid->SetCurrentCell(std::nullopt);
@@ -893,7 +465,7 @@ void TMedec::Finish(const MeasureRunResult& r) {
 }
 
 void TMedec::ClearData() {
-    if (running_)
+    if (Running())
         return;
     if (!ShowMsg(this, MsgType::Ask, Q(kClearWindowQuestion)))
         return;
@@ -913,7 +485,7 @@ void TMedec::ClearData() {
 
 void TMedec::OpenChild(MeasureChild which) {
     auto it = children_.find(which);
-    if (running_ || it == children_.end())
+    if (Running() || it == children_.end())
         return;
     if (which != MeasureChild::Save && !state_.DeviceOnline) {
         ShowMsg(this, MsgType::InformImportant, Q(kOfflineMessage));
@@ -942,7 +514,7 @@ void TMedec::OpenChild(MeasureChild which) {
 }
 
 void TMedec::OpenManualEntry() {
-    if (running_)
+    if (Running())
         return;
     if (!state_.DeviceOnline) {
         ShowMsg(this, MsgType::InformImportant, Q(kOfflineMessage));
@@ -968,7 +540,7 @@ void TMedec::WriteSettings() {
 }
 
 void TMedec::done(int r) {
-    if (running_) {
+    if (Running()) {
         // Leaving is disabled while measuring; closing the window stops the run and closes after it.
         closeRequested_ = true;
         Stop();

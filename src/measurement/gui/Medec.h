@@ -4,13 +4,13 @@
 #include "core/SharedState.h"
 #include "measurement/MeasurementView.h"
 #include "measurement/MeasuringRun.h"
+#include "measurement/RunController.h"
 #include "widgets/WindowFactory.h"
 
 #include <QDialog>
 #include <array>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -39,29 +39,24 @@ class ValueGrid;
 // their factories, and a button without one stays disabled.
 enum class MeasureChild { Analysis, Read, Compare, Save };
 
-// The measurement window "經絡測量". A measuring run goes on the device thread; its observer
-// reaches the window through queued calls, so the window stays responsive, its stop button and
-// grid clicks work throughout, and its questions are asked here as message dialogs.
+// The measurement window "經絡測量". A measuring run goes on the device thread (its run
+// controller); the window shows what the run reports and stays responsive, its stop button and
+// grid clicks work throughout, and the run's questions are asked here as message dialogs.
 class TMedec : public QDialog {
     Q_OBJECT
 public:
     // simulation: the simulated device when the program runs on one; its operator then touches
     // each point the run waits for.
     TMedec(SharedState& state, DeviceControl& device, SimulatedDevice* simulation, QWidget* parent = nullptr);
-    ~TMedec() override;
 
     void SetChildFactory(MeasureChild which, WindowFactory factory);
 
-    bool Running() const { return running_; }
+    bool Running() const { return run_.Running(); }
     bool HasData() const { return hasData_; }
     GridMode Mode() const { return mode_; }
     int CurrentPosition() const { return currentPos_; }
     const MeasureDisplays& Displays() const { return displays_; }
-    struct TraceSegment {
-        std::optional<TracePoint> from;
-        TracePoint to;
-    };
-    const std::vector<TraceSegment>& Trace() const { return trace_; }
+    const std::vector<MeasureTraceLine>& Trace() const { return trace_; }
     // The live chart as the window paints it.
     void DrawLiveChart(Canvas& canvas) const;
 
@@ -134,7 +129,6 @@ protected:
     void done(int r) override;
 
 private:
-    class Relay;
     QWidget* BuildToolbar();
     QWidget* BuildChart();
     QWidget* BuildPicture();
@@ -142,6 +136,7 @@ private:
     QWidget* BuildControls();
     QWidget* BuildSubject();
     QWidget* BuildValues();
+    void ConnectRun();
     void OnShow();
     void RefreshGrid();
     void ApplyButtons(const MeasureButtons& b);
@@ -153,9 +148,8 @@ private:
     void ShowMeasuredAt();
     void ClearPointTexts();
     void RunStarted();
-    void TableCleared();
-    void PointStored(int pointIndex, double value, double compensated, double quality, double measuredAt);
-    void TraceOps(bool reset, const std::vector<TraceSegment>& segments);
+    void PointStored(const StoredPoint& point);
+    void ShowTrace(const TraceBatch<MeasureTraceLine>& batch);
     void Finish(const MeasureRunResult& r);
     void OpenChild(MeasureChild which);
     void OpenManualEntry();
@@ -165,21 +159,14 @@ private:
 
     SharedState& state_;
     DeviceControl& device_;
-    SimulatedDevice* simulation_;
-    std::unique_ptr<Relay> relay_;
+    MeasuringRunController run_;
     std::map<MeasureChild, WindowFactory> children_;
-    bool running_ = false;
     bool hasData_ = false;
     bool closeRequested_ = false;
     GridMode mode_ = GridMode::Values;
     int currentPos_ = 0;
     MeasureDisplays displays_;
-    std::vector<TraceSegment> trace_;
-
-    // The engine of the running measurement (device thread); stop, clicks and menus reach it here.
-    std::mutex engineMutex_;
-    MeasuringRun* engine_ = nullptr;
-    bool stopBeforeStart_ = false;
+    std::vector<MeasureTraceLine> trace_;
 };
 
 } // namespace oruk::gui

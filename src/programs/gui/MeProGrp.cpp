@@ -1,7 +1,8 @@
 #include "programs/gui/MeProGrp.h"
 
-#include "widgets/Look.h"
+#include "programs/ProgramLibrary.h"
 #include "programs/gui/LibraryGridModel.h"
+#include "widgets/Look.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -33,9 +34,9 @@ TMeProGrp::TMeProGrp(DbSession& db, std::optional<int> current, QWidget* parent)
     SaveButton->setAccessibleName(save->text());
     LeaveButton->setAccessibleName(leave->text());
 
-    model_ = new LibraryGridModel(db, {QStringLiteral("群組編號"), QStringLiteral("群組名稱")},
+    model_ = new LibraryGridModel({QStringLiteral("群組編號"), QStringLiteral("群組名稱")},
                                   LibraryGridModel::KeyColumn::Hidden, this);
-    model_->Load(QStringLiteral("SELECT MKEY, ProGrp, ProName FROM MEProGP ORDER BY ProGrp, MKEY"));
+    model_->Load([session = &db] { return ProgramLibrary(*session).GroupList(); });
     Grid = new QTableView(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setModel(model_);

@@ -1,15 +1,15 @@
 #include "programs/gui/MeProf.h"
 
 #include "core/Launcher.h"
+#include "db/WriteFailure.h"
 #include "device/DeviceControl.h"
-#include "widgets/Look.h"
-#include "widgets/MeMsag.h"
 #include "programs/gui/ConditionPanels.h"
 #include "programs/gui/LibraryGridModel.h"
 #include "programs/gui/MeProGrp.h"
 #include "programs/gui/MeProItem.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
 #include "widgets/PictureBox.h"
-#include "db/WriteFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,10 +68,9 @@ TMeProf::TMeProf(DbSession& db, DeviceControl* device, QWidget* parent)
     launch_ = [](const std::string& p, const std::string& a) { LaunchProgram(p, a); };
 
     programs_ = new LibraryGridModel(
-        db_, {QStringLiteral("Index"), QStringLiteral("療程編號"), QStringLiteral("療程名稱")},
+        {QStringLiteral("Index"), QStringLiteral("療程編號"), QStringLiteral("療程名稱")},
         LibraryGridModel::KeyColumn::Index, this);
     conditions_ = new LibraryGridModel(
-        db_,
         {QStringLiteral("Index"), QStringLiteral("必須"), QStringLiteral("條件名稱"), QStringLiteral("說明")},
         LibraryGridModel::KeyColumn::Index, this);
 
@@ -302,8 +301,7 @@ bool TMeProf::Safely(const std::function<void()>& step) {
 void TMeProf::ShowWindow() {
     Safely([&] {
         const std::optional<int> key = current_ ? std::optional<int>(current_->MKey) : std::nullopt;
-        // The same order as the program library's (and its positions) on either engine.
-        programs_->Load("SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY " + db_.NoCase("ProNo") + ", MKEY");
+        programs_->Load([this] { return library_.ProgramList(); });
         ShowGroup();
         editing_ = false;
         SetStatus(ProgramEditorMode::Browse);
@@ -355,9 +353,9 @@ void TMeProf::ProgramRowChanged() {
         const int row = ProgramTable->currentIndex().row();
         const auto key = row >= 0 ? programs_->KeyAt(row) : std::nullopt;
         current_ = key ? library_.FindProgramByKey(*key) : std::nullopt;
-        conditions_->Load(
-            QStringLiteral("SELECT MKEY, ProFlg, ProSubN, ProNote FROM MEPRDT WHERE ProNo = ? ORDER BY MKEY"),
-            {Q(current_ ? current_->ProNo : std::string())});
+        conditions_->Load([this, proNo = current_ ? current_->ProNo : std::string()] {
+            return library_.ConditionList(proNo);
+        });
         SelectCondition(std::nullopt);
         ShowProgram();
         ShowCondition();
@@ -515,7 +513,8 @@ void TMeProf::Confirm() {
     if (!Safely([&] { key = library_.SaveConditionEdit(p, c); }))
         return; // still editing: nothing was stored, the operator may try again or discard
     if (!key)
-        ShowMsg(this, MsgType::InformCaution, QStringLiteral("這筆療程或條件已經不在資料庫中，異動無法儲存。"));
+        ShowMsg(this, MsgType::InformCaution,
+                QStringLiteral("這筆療程或條件已經不在資料庫中，異動無法儲存。"));
     editing_ = false;
     SetStatus(ProgramEditorMode::Browse);
     Safely([&] {

@@ -1,14 +1,14 @@
 #include "records/gui/MeRead.h"
 
+#include "db/WriteFailure.h"
 #include "device/DeviceControl.h"
+#include "records/gui/SubjectEditor.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
-#include "widgets/ValueGrid.h"
-#include "db/WriteFailure.h"
 #include "widgets/MeasurementGrid.h"
-#include "records/gui/SubjectEditor.h"
 #include "widgets/SubjectList.h"
 #include "widgets/SubjectListModel.h"
+#include "widgets/ValueGrid.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -107,8 +107,9 @@ TMeread::TMeread(DbSession& db, SharedState& state, DeviceControl* device, QWidg
     connect(Subjects, &SubjectList::searched, this, [this] { SubjectChanged(); });
     connect(Subjects, &SubjectList::subjectActivated, this, &TMeread::ChangeSubject);
     connect(Subjects, &SubjectList::gridFocused, this, [this] { Activate(BrowserGrid::Subjects); });
-    connect(Subjects, &SubjectList::databaseError, this,
-            [this] { ShowMsg(this, MsgType::InformCaution, QStringLiteral("資料庫無法讀取，受測者清單可能不完整。")); });
+    connect(Subjects, &SubjectList::databaseError, this, [this] {
+        ShowMsg(this, MsgType::InformCaution, QStringLiteral("資料庫無法讀取，受測者清單可能不完整。"));
+    });
     connect(Measurements, &MeasurementGrid::currentMeasurementChanged, this, &TMeread::MeasurementChanged);
     connect(Measurements, &MeasurementGrid::measurementActivated, this, &TMeread::LoadRecord);
     connect(Measurements, &MeasurementGrid::gridFocused, this,
@@ -192,7 +193,8 @@ void TMeread::ShowWindow() {
 void TMeread::SubjectChanged() {
     const auto s = Subjects->CurrentSubject();
     if (!Measurements->Load(records_, s ? s->CustNo : std::string(), s ? s->Birth : 0))
-        ShowMsg(this, MsgType::InformCaution, QStringLiteral("資料庫無法讀取，這位受測者的檢測資料無法顯示。"));
+        ShowMsg(this, MsgType::InformCaution,
+                QStringLiteral("資料庫無法讀取，這位受測者的檢測資料無法顯示。"));
     RefreshCount();
     MeasurementChanged();
 }
@@ -302,7 +304,8 @@ void TMeread::DeleteSubject() {
     Sound();
     if (active_ == BrowserGrid::Subjects && Subjects->Count() > 0) {
         Subjects->Grid->setFocus();
-        if (ShowMsg(this, MsgType::AskCaution, QStringLiteral("確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)"))) {
+        if (ShowMsg(this, MsgType::AskCaution,
+                    QStringLiteral("確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)"))) {
             const int row = Subjects->CurrentRow();
             const std::string no = Subjects->CurrentNumber();
             Safely([&] { records_.DeleteSubject(no); });
@@ -315,12 +318,12 @@ void TMeread::DeleteSubject() {
     RefreshCount();
 }
 
-void TMeread::OpenManualEntry(int mode) {
+void TMeread::OpenManualEntry(ManualEntryMode mode) {
     if (!manualEntry_ || Subjects->Count() == 0)
         return;
     const std::string no = Subjects->CurrentNumber();
     const auto m = Measurements->CurrentMeasurement();
-    if (mode == 1 && !m)
+    if (mode == ManualEntryMode::Change && !m)
         return;
     const int mkey = m ? m->MKey : 0;
     state_.ManualEntryMode = mode;
@@ -335,11 +338,11 @@ void TMeread::OpenManualEntry(int mode) {
 }
 
 void TMeread::AddData() {
-    OpenManualEntry(2);
+    OpenManualEntry(ManualEntryMode::Add);
 }
 
 void TMeread::ChangeData() {
-    OpenManualEntry(1);
+    OpenManualEntry(ManualEntryMode::Change);
 }
 
 void TMeread::DeleteData() {

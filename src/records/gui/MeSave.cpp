@@ -1,10 +1,10 @@
 #include "records/gui/MeSave.h"
 
 #include "device/DeviceControl.h"
-#include "widgets/Look.h"
-#include "widgets/MeMsag.h"
 #include "records/MeasurementSave.h"
 #include "records/gui/SubjectEditor.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
 #include "widgets/SubjectList.h"
 
 #include <QGridLayout>
@@ -167,7 +167,7 @@ void TMeSave::AskAndStore() {
 
 void TMeSave::AddSubject() {
     const std::optional<Subject> before = selection_;
-    state_.SubjectEditorMode = static_cast<int>(SubjectEditorMode::AddFromSave);
+    state_.SubjectEditorMode = SubjectEditorMode::AddFromSave;
     std::optional<std::string> added;
     {
         SubjectEditor editor(records_, state_, SubjectEditorMode::AddFromSave, std::nullopt, device_, this);

@@ -1,10 +1,10 @@
 #include "records/gui/SubjectEditor.h"
 
 #include "core/OleDate.h"
+#include "db/WriteFailure.h"
 #include "device/DeviceControl.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
-#include "db/WriteFailure.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -51,7 +51,7 @@ SubjectEditor::SubjectEditor(Records& records, SharedState& state, SubjectEditor
                              std::optional<Subject> row, DeviceControl* device, QWidget* parent)
     : QDialog(parent), records_(records), state_(state), mode_(mode), row_(std::move(row)), device_(device) {
     setObjectName(QStringLiteral("SubjectEditor"));
-    state_.SubjectEditorMode = static_cast<int>(mode);
+    state_.SubjectEditorMode = mode;
     state_.SubjectEditorSaved = false;
     BuildWindow();
     Fill();

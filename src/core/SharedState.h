@@ -3,6 +3,8 @@
 #include "core/MeasurementRecord.h"
 #include "core/MeridianModel.h"
 #include "core/Settings.h"
+#include "core/SortColumn.h"
+#include "core/WindowModes.h"
 
 #include <filesystem>
 #include <string>
@@ -40,11 +42,12 @@ struct SharedState {
     MeasurementRecord current; // CurMeDate, CurHighVoltage, CurValues, CurStd, CurMemo, CurMKey
 
     bool BrowseFromMain = false;
-    int SortColumn = 1; // signed: negative = descending
+    int SortColumn = 1; // signed: read and built with SortedGridColumn, SortsAscending, SortColumnOf
     OneBased<int, 7> AnalysisChartFlags{{{1, 1, 1, 1, 1, 1, 1}}};
     int AnalysisLastPage = 0;
-    int ManualEntryMode = 0;         // 1 change the browser's measurement, 2 add one, 3 edit the current one
-    int SubjectEditorMode = 0;       // how the subject editor was opened
+    // The types are named in full: the members take their names.
+    oruk::ManualEntryMode ManualEntryMode = oruk::ManualEntryMode::None;
+    oruk::SubjectEditorMode SubjectEditorMode = oruk::SubjectEditorMode::None;
     bool SubjectEditorSaved = false; // its last add was stored
 
     // Settings were read or written: rebuild the derived tables.

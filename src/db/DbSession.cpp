@@ -231,6 +231,16 @@ QSqlQuery DbSession::Prepare(const QString& sql) {
     return query;
 }
 
+QSqlQuery DbSession::OpenList(const QString& sql, const QVariantList& params) {
+    QSqlQuery query(QSqlDatabase::database(name_, false));
+    if (!query.prepare(sql))
+        return query;
+    for (const QVariant& p : params)
+        query.addBindValue(p);
+    query.exec();
+    return query;
+}
+
 void DbSession::Run(QSqlQuery& query, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i)
         query.bindValue(i, params[i]);

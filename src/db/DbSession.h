@@ -87,6 +87,9 @@ public:
     QVariant Scalar(const QString& sql, const QVariantList& params = {});
     // An INSERT ending in "RETURNING MKEY": the new row's key.
     int InsertReturningKey(const QString& sql, const QVariantList& params);
+    // A scrollable query for a Qt list model, which fetches its rows as the list shows them.
+    // A failure does not throw: the query is inactive, lastError() says why, the list stays empty.
+    QSqlQuery OpenList(const QString& sql, const QVariantList& params = {});
     // A prepared statement for repeated use with Run().
     QSqlQuery Prepare(const QString& sql);
     static void Run(QSqlQuery& query, const QVariantList& params);

@@ -39,8 +39,8 @@ constexpr double kNoTime = 0;
 
 } // namespace
 
-ManualEntryTexts ManualEntryTextsFor(int mode) {
-    if (mode == static_cast<int>(ManualMode::Change))
+ManualEntryTexts ManualEntryTextsFor(ManualEntryMode mode) {
+    if (mode == ManualEntryMode::Change)
         return {"經絡能量數據修改", "經絡能量修改值",
                 "修改原有資料。請輸入 0.1 - 200.0 的數值，不在這個範圍內將視為無效的輸入值。"};
     return {"經絡能量數據輸入", "經絡能量新增輸入值",
@@ -76,14 +76,14 @@ GridCell CellAfterEnter(GridCell cell) {
     return cell;
 }
 
-ManualPickers ManualPickersFor(int mode, double sourceDate, double now) {
+ManualPickers ManualPickersFor(ManualEntryMode mode, double sourceDate, double now) {
     ManualPickers p;
-    if (mode == static_cast<int>(ManualMode::Add) || sourceDate >= 4000) {
-        p.shown = mode == static_cast<int>(ManualMode::Add) ? now : sourceDate;
+    if (mode == ManualEntryMode::Add || sourceDate >= 4000) {
+        p.shown = mode == ManualEntryMode::Add ? now : sourceDate;
         return p;
     }
     p.shown = now;
-    if (mode == static_cast<int>(ManualMode::Change))
+    if (mode == ManualEntryMode::Change)
         p.ticked = p.enabled = false;
     return p;
 }

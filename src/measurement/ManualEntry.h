@@ -1,8 +1,9 @@
 #pragma once
 
+#include "analysis/ValueGridCells.h"
 #include "core/MeasurementRecord.h"
 #include "core/MeridianModel.h"
-#include "analysis/ValueGridCells.h"
+#include "core/WindowModes.h"
 
 #include <optional>
 #include <string>
@@ -12,12 +13,10 @@ namespace oruk {
 // What the manual entry window decides: its texts by mode, what a typed cell becomes, where Enter
 // goes, the pickers on show and the values a save stores.
 
-enum class ManualMode { Change = 1, Add = 2, Current = 3 };
-
 struct ManualEntryTexts {
     std::string caption, title, status;
 };
-ManualEntryTexts ManualEntryTextsFor(int mode);
+ManualEntryTexts ManualEntryTextsFor(ManualEntryMode mode);
 
 inline constexpr const char* kManualClearQuestion = "確定要清除視窗表格中的經絡能量數據嗎?";
 inline constexpr const char* kManualAllowedCharacters = "0123456789.-";
@@ -43,7 +42,7 @@ struct ManualPickers {
     double shown = 0; // date-time the pickers show
     bool ticked = true, enabled = true;
 };
-ManualPickers ManualPickersFor(int mode, double sourceDate, double now);
+ManualPickers ManualPickersFor(ManualEntryMode mode, double sourceDate, double now);
 // The stored date-time from the pickers: the picked day with the picked time to the second, or 0
 // when the box is not ticked.
 double ManualDateTime(bool ticked, double date, double time);

@@ -1,7 +1,7 @@
 #include "programs/ProgramLibrary.h"
 
-#include "programs/ProgramEditor.h"
 #include "db/NumberKey.h"
+#include "programs/ProgramEditor.h"
 
 #include <QSqlRecord>
 #include <map>
@@ -56,6 +56,8 @@ Condition ReadCondition(const QSqlQuery& q) {
 
 const char* const kConditionColumns =
     "MKEY, ProNo, ProSubN, ProNote, ProCond, ProAnd, ProAGL, ProAGH, ProEng, ProFlg";
+
+const char* const kGroupListSql = "SELECT MKEY, ProGrp, ProName FROM MEProGP ORDER BY ProGrp, MKEY";
 
 QString ProgramSetList() {
     QString set = "ProName = ?, ProData = ?, ProPict = ?, ProScal = ?, ProFN = ?";
@@ -172,6 +174,10 @@ std::vector<Program> ProgramLibrary::Read(const QString& where, const QVariantLi
 
 QString ProgramLibrary::NumberIs() const {
     return db_.NoCase("ProNo") + " = " + db_.NoCaseParam();
+}
+
+QString ProgramLibrary::ProgramListSql() const {
+    return "SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY " + db_.NoCase("ProNo") + ", MKEY";
 }
 
 std::vector<Program> ProgramLibrary::Programs() {
@@ -321,7 +327,7 @@ bool ProgramLibrary::DeleteCondition(int mkey) {
 
 std::vector<ProgramGroup> ProgramLibrary::Groups() {
     std::vector<ProgramGroup> groups;
-    QSqlQuery q = db_.Exec("SELECT MKEY, ProGrp, ProName FROM MEProGP ORDER BY ProGrp, MKEY");
+    QSqlQuery q = db_.Exec(kGroupListSql);
     while (q.next())
         groups.push_back({q.value(0).toInt(), ToStd(q.value(1)), ToStd(q.value(2))});
     return groups;
@@ -329,7 +335,7 @@ std::vector<ProgramGroup> ProgramLibrary::Groups() {
 
 std::optional<ProgramGroup> ProgramLibrary::FindGroup(std::optional<int> mkey) {
     QSqlQuery q = mkey ? db_.Exec("SELECT MKEY, ProGrp, ProName FROM MEProGP WHERE MKEY = ?", {*mkey})
-                       : db_.Exec("SELECT MKEY, ProGrp, ProName FROM MEProGP ORDER BY ProGrp, MKEY LIMIT 1");
+                       : db_.Exec(QString(kGroupListSql) + " LIMIT 1");
     if (q.next())
         return ProgramGroup{q.value(0).toInt(), ToStd(q.value(1)), ToStd(q.value(2))};
     return mkey ? FindGroup(std::nullopt) : std::nullopt;
@@ -338,8 +344,7 @@ std::optional<ProgramGroup> ProgramLibrary::FindGroup(std::optional<int> mkey) {
 std::vector<ProgramForMatching> ProgramLibrary::ForMatching() {
     std::vector<ProgramForMatching> out;
     std::map<std::string, std::vector<std::size_t>> byNumber; // conditions join programs by the folded number
-    QSqlQuery q =
-        db_.Exec("SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY " + db_.NoCase("ProNo") + ", MKEY");
+    QSqlQuery q = db_.Exec(ProgramListSql());
     while (q.next()) {
         ProgramForMatching p;
         p.MKey = q.value(0).toInt();
@@ -366,6 +371,19 @@ std::vector<ProgramForMatching> ProgramLibrary::ForMatching() {
             out[index].Conditions.push_back(pc);
     }
     return out;
+}
+
+QSqlQuery ProgramLibrary::ProgramList() {
+    return db_.OpenList(ProgramListSql());
+}
+
+QSqlQuery ProgramLibrary::ConditionList(const std::string& proNo) {
+    return db_.OpenList("SELECT MKEY, ProFlg, ProSubN, ProNote FROM MEPRDT WHERE ProNo = ? ORDER BY MKEY",
+                        {ToQ(proNo)});
+}
+
+QSqlQuery ProgramLibrary::GroupList() {
+    return db_.OpenList(kGroupListSql);
 }
 
 std::optional<int> ProgramLibrary::ProgramPosition(int mkey) {

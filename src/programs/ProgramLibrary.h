@@ -1,8 +1,8 @@
 #pragma once
 
-#include "programs/ProgramMatching.h"
 #include "db/DbSession.h"
 #include "db/FieldLimits.h"
+#include "programs/ProgramMatching.h"
 
 #include <optional>
 #include <string>
@@ -120,6 +120,16 @@ public:
     // Programs with their conditions in MeProB order, as MatchPrograms reads them.
     std::vector<ProgramForMatching> ForMatching();
 
+    // The program window's grids, as scrollable queries its list models fetch from as rows are
+    // shown (DbSession::OpenList: a failure leaves the query inactive). The first column is MKEY.
+    // Programs (MKEY, ProNo, ProName) in the order ProgramPosition counts.
+    QSqlQuery ProgramList();
+    // The conditions (MKEY, ProFlg, ProSubN, ProNote) whose ProNo equals the number in the column's
+    // own comparison, in table order.
+    QSqlQuery ConditionList(const std::string& proNo);
+    // The groups (MKEY, ProGrp, ProName) in Groups() order.
+    QSqlQuery GroupList();
+
     // The row of a program in the "ProNo ASC" list (0-based); nothing when it is not there.
     std::optional<int> ProgramPosition(int mkey);
     // The end of a condition edit in the program window, in one transaction: the program's
@@ -130,7 +140,8 @@ public:
 
 private:
     std::vector<Program> Read(const QString& where, const QVariantList& params, const QString& order);
-    QString NumberIs() const; // "ProNo = ?" without letter case
+    QString NumberIs() const;       // "ProNo = ?" without letter case
+    QString ProgramListSql() const; // MKEY, ProNo, ProName by number without letter case, then key
     DbSession& db_;
 };
 

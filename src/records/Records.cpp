@@ -84,10 +84,6 @@ QString MeasurementSetList() {
     return cols + ", MEMO1 = ?";
 }
 
-int Direction(int sortColumn) {
-    return sortColumn > 0 ? 1 : -1;
-}
-
 double BirthdayValue(double birth) {
     return birth > 0 ? std::trunc(birth) : 0.0;
 }
@@ -201,31 +197,32 @@ MeasurementDisplay MeasurementDisplayColumns(const StoredMeasurement& m, int pos
 const char* SortField(int sortColumn) {
     static const char* const kFields[] = {"CustNo", "CustNo", "Name", "Sex",   "DBirth", "DBirth",
                                           "Premea", "Tel",    "Addr", "email", "Tel2",   "Tel3"};
-    const int c = std::abs(sortColumn);
-    return kFields[c >= 0 && c <= 11 ? c : 1];
+    const int c = SortedGridColumn(sortColumn);
+    return kFields[c <= 11 ? c : 1];
 }
 
 std::string SortSql(int sortColumn) {
     std::string sql = std::string("select * from MeCust ORDER BY ") + SortField(sortColumn);
-    if (sortColumn <= 0)
+    if (!SortsAscending(sortColumn))
         sql += " DESC";
     return sql;
 }
 
 int SortColumnAfterHeaderClick(int sortColumn, int clickedColumn) {
-    const int a = clickedColumn == 0 ? 1 : clickedColumn;
-    if (a == std::abs(sortColumn))
-        return sortColumn > 0 ? -a : a;
-    return sortColumn <= 0 ? -a : a;
+    const int column = clickedColumn == 0 ? 1 : clickedColumn;
+    const bool ascending = SortsAscending(sortColumn);
+    // A click on the sorted column turns its direction; 0 has sorted by no column yet.
+    const bool sortedColumn = sortColumn != 0 && column == SortedGridColumn(sortColumn);
+    return SortColumnOf(column, sortedColumn ? !ascending : ascending);
 }
 
 int SortColumnOnOpen(int sortColumn) {
-    return sortColumn == 0 ? -1 : sortColumn;
+    return sortColumn == 0 ? SortColumnOf(1, false) : sortColumn;
 }
 
 SearchBoxState SearchBoxStateFor(int sortColumn, double now) {
     SearchBoxState st;
-    const int c = std::abs(sortColumn) == 0 ? 1 : std::abs(sortColumn);
+    const int c = SortedGridColumn(sortColumn);
     st.enabled = !(c == 3 || c == 5 || c == 6);
     st.icon = st.enabled ? 1 : 0;
     if (c == 4) {
@@ -255,7 +252,7 @@ std::string DuplicateSubjectMessage(const std::string& name) {
 
 QString Records::SortExpression(int sortColumn) const {
     const QString f = SortField(sortColumn);
-    const int c = std::abs(sortColumn) == 0 ? 1 : std::abs(sortColumn);
+    const int c = SortedGridColumn(sortColumn);
     const bool numeric = c == 3 || c == 4 || c == 5 || c == 6;
     return numeric ? f : db_.NoCase(f);
 }
@@ -270,7 +267,7 @@ int Records::SubjectCount() {
 
 std::vector<Subject> Records::ListSubjects(int sortColumn, int offset, int limit) {
     const QString f = SortExpression(sortColumn);
-    const bool asc = Direction(sortColumn) > 0;
+    const bool asc = SortsAscending(sortColumn);
     const QString dir = asc ? "" : " DESC";
     // The row id breaks ties in the same direction, so the order is one index walk.
     QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MECUST ORDER BY %2%3%4, rowid%3 LIMIT ? OFFSET ?")
@@ -285,7 +282,7 @@ std::vector<Subject> Records::ListSubjects(int sortColumn, int offset, int limit
 std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, const QVariantList& params) {
     // On the server the sort value read back is already folded, so it is compared as it is.
     const QString f = SortExpression(sortColumn);
-    const bool asc = Direction(sortColumn) > 0;
+    const bool asc = SortsAscending(sortColumn);
     const QString dir = asc ? "" : " DESC";
     QSqlQuery q = db_.Exec(QString("SELECT rowid, %1 FROM MECUST WHERE %2 ORDER BY %1%3%4, rowid%3 LIMIT 1")
                                .arg(f, where, dir, db_.NullsAsSQLite(asc)),
@@ -329,7 +326,7 @@ std::optional<int> Records::Search(int sortColumn, const std::string& text) {
     const std::string t = TrimText(text);
     if (t.empty())
         return std::nullopt;
-    const int c = std::abs(sortColumn) == 0 ? 1 : std::abs(sortColumn);
+    const int c = SortedGridColumn(sortColumn);
     if (c == 3 || c == 5 || c == 6)
         return std::nullopt;
     if (c == 4) {

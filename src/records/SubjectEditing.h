@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/WindowModes.h"
+
 #include <string>
 
 namespace oruk {
 
 // The subject editor's decisions, apart from its window.
-
-// 1 change the browser's subject, 2 add from the browser, 3 add from the save window.
-enum class SubjectEditorMode { Change = 1, AddFromBrowser = 2, AddFromSave = 3 };
 
 struct SubjectEditorTexts {
     std::string caption, status;

@@ -1,8 +1,8 @@
 #include "widgets/SubjectList.h"
 
 #include "core/OleDate.h"
-#include "widgets/GradientHeader.h"
 #include "records/RecordGrids.h"
+#include "widgets/GradientHeader.h"
 #include "widgets/SubjectListModel.h"
 
 #include <QEvent>
@@ -57,11 +57,6 @@ QPixmap SearchStatePicture(int state) {
         break;
     }
     return pm;
-}
-
-int AbsColumn(int sortColumn) {
-    const int c = std::abs(sortColumn);
-    return c == 0 ? 1 : c;
 }
 
 } // namespace
@@ -175,12 +170,12 @@ void SubjectList::ApplySearchState() {
 }
 
 void SubjectList::RunSort() {
-    const int c = AbsColumn(state_.SortColumn);
+    const int c = SortedGridColumn(state_.SortColumn);
     quiet_ = true;
     if (!model_->Run(state_.SortColumn))
         emit databaseError();
     quiet_ = false;
-    Header->setSortIndicator(c, state_.SortColumn > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    Header->setSortIndicator(c, SortsAscending(state_.SortColumn) ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void SubjectList::Open() {

@@ -130,7 +130,7 @@ TEST_F(MeasurementRoadTest, MeasureSaveClearAndTypeAgain) {
         state.RebuildTables();
         bool typed = false;
         OnNextModal<TMemnu>([&](TMemnu* m) {
-            EXPECT_EQ(m->Mode(), 3);
+            EXPECT_EQ(m->Mode(), ManualEntryMode::Current);
             EXPECT_EQ(m->Grid->ColumnHeader(2), QStringLiteral("大腸"));
             // Keys go to the focus widget, which a busy machine gives only once the window is active.
             m->activateWindow();

@@ -1,6 +1,6 @@
 #include "MeasurementFixture.h"
-#include "measurement/gui/Memnu.h"
 #include "db/NumberKey.h"
+#include "measurement/gui/Memnu.h"
 #include "records/Records.h"
 
 #include <QCheckBox>
@@ -33,7 +33,7 @@ protected:
         state.WorkDir = dir;
     }
     std::unique_ptr<TMemnu> Open(int mode, Records* records = nullptr, ManualEntrySource source = {}) {
-        state.ManualEntryMode = mode;
+        state.ManualEntryMode = static_cast<ManualEntryMode>(mode);
         auto w = std::make_unique<TMemnu>(state, records, source);
         w->show();
         w->activateWindow();
@@ -75,6 +75,14 @@ TEST_F(MemnuTest, TypedCellsAreNormalisedAndTextThatIsNoNumberIsRefused) {
     w->Grid->SetCurrentCell(GridCell{12, 1});
     TypeAt(*w, PositionOfCell({12, 1}), QStringLiteral("9"));
     EXPECT_EQ(w->Grid->CurrentCell(), (GridCell{1, 2}));
+}
+
+TEST_F(MemnuTest, WithoutAModeItEditsTheCurrentMeasurement) {
+    state.current.Values.fill(12.5);
+    auto w = Open(0);
+    EXPECT_EQ(w->Mode(), ManualEntryMode::Current);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("經絡能量數據輸入"));
+    EXPECT_EQ(w->Grid->CellText(CellOfPosition(1)), QStringLiteral("12.5"));
 }
 
 TEST_F(MemnuTest, ModeThreeWithAnotherOrderStoresByPointIndexAndCancelWritesNothing) {

@@ -1,11 +1,11 @@
 #include "RecordsGuiFixture.h"
+#include "records/gui/MeRead.h"
+#include "records/gui/SubjectEditor.h"
 #include "widgets/GradientHeader.h"
 #include "widgets/MeMsag.h"
-#include "widgets/ValueGrid.h"
-#include "records/gui/MeRead.h"
 #include "widgets/MeasurementGrid.h"
-#include "records/gui/SubjectEditor.h"
 #include "widgets/SubjectList.h"
+#include "widgets/ValueGrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -276,9 +276,9 @@ TEST_F(RecordBrowserTest, RenumberingThroughTheEditorKeepsTheMeasurements) {
 
 TEST_F(RecordBrowserTest, EntryByHandKeepsTheLatestDateAndShowsTheNewRow) {
     auto w = Open();
-    int seenMode = 0;
+    ManualEntryMode seenMode = ManualEntryMode::None;
     std::string seenNo;
-    w->SetManualEntry([&](QWidget*, int mode, const std::string& no, int) {
+    w->SetManualEntry([&](QWidget*, ManualEntryMode mode, const std::string& no, int) {
         seenMode = mode;
         seenNo = no;
         db->Exec("INSERT INTO MEDATA (CUSTNO, MEDATE, ME1) VALUES (?, 46000, 20)",
@@ -288,7 +288,7 @@ TEST_F(RecordBrowserTest, EntryByHandKeepsTheLatestDateAndShowsTheNewRow) {
     ClickRow(w->Measurements, 0);
     ASSERT_TRUE(w->AddDataButton->isEnabled());
     QTest::mouseClick(w->AddDataButton, Qt::LeftButton);
-    EXPECT_EQ(seenMode, 2);
+    EXPECT_EQ(seenMode, ManualEntryMode::Add);
     EXPECT_EQ(seenNo, "S4");
     EXPECT_EQ(Premea("S4"), 46000);
     EXPECT_EQ(w->Subjects->CurrentNumber(), "S4");

@@ -51,11 +51,11 @@ TEST(ManualCellTest, EnterMovesRightThenToTheSecondRowAndStopsAtTheEnd) {
 }
 
 TEST(ManualEntryTest, TextsByMode) {
-    EXPECT_EQ(ManualEntryTextsFor(1).caption, "經絡能量數據修改");
-    EXPECT_EQ(ManualEntryTextsFor(1).title, "經絡能量修改值");
-    EXPECT_EQ(ManualEntryTextsFor(1).status,
+    EXPECT_EQ(ManualEntryTextsFor(ManualEntryMode::Change).caption, "經絡能量數據修改");
+    EXPECT_EQ(ManualEntryTextsFor(ManualEntryMode::Change).title, "經絡能量修改值");
+    EXPECT_EQ(ManualEntryTextsFor(ManualEntryMode::Change).status,
               "修改原有資料。請輸入 0.1 - 200.0 的數值，不在這個範圍內將視為無效的輸入值。");
-    for (int mode : {2, 3}) {
+    for (ManualEntryMode mode : {ManualEntryMode::Add, ManualEntryMode::Current}) {
         EXPECT_EQ(ManualEntryTextsFor(mode).caption, "經絡能量數據輸入");
         EXPECT_EQ(ManualEntryTextsFor(mode).title, "經絡能量新增輸入值");
         EXPECT_EQ(ManualEntryTextsFor(mode).status,
@@ -77,7 +77,7 @@ TEST(ManualEntryTest, PickersOnShowByModeAndSourceDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " source " << c.source);
-        const ManualPickers p = ManualPickersFor(c.mode, c.source, now);
+        const ManualPickers p = ManualPickersFor(static_cast<ManualEntryMode>(c.mode), c.source, now);
         EXPECT_DOUBLE_EQ(p.shown, c.shown);
         EXPECT_EQ(p.ticked, c.ticked);
         EXPECT_EQ(p.enabled, c.enabled);

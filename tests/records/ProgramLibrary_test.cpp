@@ -1,6 +1,6 @@
 #include "RecordsFixture.h"
-#include "programs/ProgramLibrary.h"
 #include "db/NumberKey.h"
+#include "programs/ProgramLibrary.h"
 
 #include <functional>
 
@@ -274,6 +274,53 @@ TEST_P(ProgramLibraryTest, PositionAndConditionEditOfTheProgramWindow) {
     const int sleep = db.Scalar("SELECT MKEY FROM MEProGP WHERE ProGrp = 'G2'").toInt();
     EXPECT_EQ(lib.FindGroup(sleep)->ProName, "睡眠");
     EXPECT_EQ(lib.FindGroup(sleep + 10)->ProName, "消化"); // gone: the first again
+}
+
+TEST_P(ProgramLibraryTest, WindowListsStandWhereTheLibraryCountsThem) {
+    const int b = lib.AddProgram(Make("b2", "B")).mkey;
+    const int a = lib.AddProgram(Make("a9", "A")).mkey;
+    const int c = lib.AddProgram(Make("B1", "C")).mkey;
+    // A second program with a taken number, as an appending import brings one.
+    db.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('b1', 'D')");
+    const int d = db.Scalar("SELECT MKEY FROM MEPRO WHERE ProName = 'D'").toInt();
+    const auto k = [](int key) { return std::to_string(key) + "|"; };
+    // Letter case ignored on both engines (not "B1" before "a9" by the byte), then the key.
+    EXPECT_EQ(ListRows(lib.ProgramList()),
+              (std::vector<std::string>{k(a) + "a9|A", k(c) + "B1|C", k(d) + "b1|D", k(b) + "b2|B"}));
+    // The window finds a program's row by its position.
+    int row = 0;
+    for (int key : {a, c, d, b})
+        EXPECT_EQ(lib.ProgramPosition(key), row++) << key;
+
+    Condition cond;
+    cond.ProSubN = "first";
+    cond.ProNote = "note";
+    cond.ProFlg = true;
+    const int c1 = *lib.AddCondition("b2", cond);
+    cond.ProSubN = "other program";
+    lib.AddCondition("a9", cond);
+    cond.ProSubN = "second";
+    cond.ProNote.clear();
+    cond.ProFlg = false;
+    const int c2 = *lib.AddCondition("b2", cond);
+    EXPECT_EQ(ListRows(lib.ConditionList("b2")),
+              (std::vector<std::string>{k(c1) + "1|first|note", k(c2) + "0|second|"}));
+    EXPECT_TRUE(ListRows(lib.ConditionList("")).empty());
+
+    db.Exec("INSERT INTO MEProGP (ProGrp, ProName) VALUES ('G2', 'later'), ('G1', 'first'), ('G2', 'last')");
+    QSqlQuery keys = db.Exec("SELECT MKEY FROM MEProGP ORDER BY MKEY");
+    std::vector<int> g;
+    while (keys.next())
+        g.push_back(keys.value(0).toInt());
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(ListRows(lib.GroupList()),
+              (std::vector<std::string>{k(g[1]) + "G1|first", k(g[0]) + "G2|later", k(g[2]) + "G2|last"}));
+
+    // A list that cannot be read is an inactive query, never an exception: the grid stays empty.
+    db.Exec("DROP TABLE MEProGP");
+    QSqlQuery gone;
+    EXPECT_NO_THROW(gone = lib.GroupList());
+    EXPECT_FALSE(gone.isActive());
 }
 
 } // namespace

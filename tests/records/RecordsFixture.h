@@ -5,6 +5,9 @@
 #include "db/Schema.h"
 #include "db/ServerDatabase.h"
 
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -83,6 +86,21 @@ protected:
     std::vector<DbSession*> extra;
     DbSession db;
 };
+
+// The rows a list query gives, each its columns joined by "|"; the query must be ready for a list
+// model: active and scrollable.
+inline std::vector<std::string> ListRows(QSqlQuery query) {
+    EXPECT_TRUE(query.isActive()) << query.lastError().text().toStdString();
+    EXPECT_FALSE(query.isForwardOnly()); // a list model shows nothing of a forward-only query
+    std::vector<std::string> rows;
+    while (query.next()) {
+        QStringList columns;
+        for (int i = 0; i < query.record().count(); ++i)
+            columns << query.value(i).toString();
+        rows.push_back(columns.join('|').toStdString());
+    }
+    return rows;
+}
 
 #define ORUK_ON_BOTH_ENGINES(Suite)                                                                          \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),      \

@@ -36,6 +36,18 @@ protected:
 };
 ORUK_ON_BOTH_ENGINES(RecordsTest);
 
+TEST(SubjectListRules, SortColumnReadsItsGridColumnAndDirection) {
+    // (sort column, grid column, ascending)
+    const std::tuple<int, int, bool> cases[] = {
+        {1, 1, true}, {-1, 1, false}, {0, 1, false}, {11, 11, true}, {-7, 7, false}};
+    for (const auto& [sortColumn, column, ascending] : cases) {
+        EXPECT_EQ(SortedGridColumn(sortColumn), column) << sortColumn;
+        EXPECT_EQ(SortsAscending(sortColumn), ascending) << sortColumn;
+    }
+    EXPECT_EQ(SortColumnOf(7, false), -7);
+    EXPECT_EQ(SortColumnOf(2, true), 2);
+}
+
 TEST(SubjectListRules, HeaderClicksAndSortTexts) {
     // (sort column before, clicked column, sort column after)
     const std::tuple<int, int, int> clicks[] = {

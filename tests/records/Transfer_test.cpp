@@ -1,6 +1,7 @@
 #include "RecordsFixture.h"
 #include "records/Records.h"
 #include "records/Transfer.h"
+#include "records/TransferSource.h"
 
 #include <QSqlRecord>
 #include <cerrno>
@@ -171,6 +172,27 @@ TEST_P(TransferTest, RoundTripAppendsAndReplaces) {
     EXPECT_EQ(b.Scalar("SELECT ProAGL || '-' || ProAGH || '-' || ProFlg FROM MEPRDT WHERE ProSubN = 'c1'")
                   .toString(),
               "20-60-1");
+}
+
+TEST_P(TransferTest, TheExportPageListsAndCountsTheMainDatabase) {
+    EXPECT_EQ(TransferProgramCount(a), 0);
+    EXPECT_EQ(TransferSubjectCount(a), 0);
+    EXPECT_TRUE(ListRows(TransferProgramList(a)).empty());
+    EXPECT_TRUE(ListRows(TransferSubjectList(a)).empty());
+    Fill(a);
+    Records(a).AddSubject([] {
+        Subject s;
+        s.CustNo = "S0";
+        s.Name = "Lin";
+        s.Addr = "Taipei";
+        return s;
+    }());
+    EXPECT_EQ(TransferProgramCount(a), 2);
+    EXPECT_EQ(TransferSubjectCount(a), 3);
+    EXPECT_EQ(ListRows(TransferProgramList(a)), (std::vector<std::string>{"P1|One", "P2|Two"}));
+    EXPECT_EQ(ListRows(TransferSubjectList(a)),
+              (std::vector<std::string>{"S0|Lin|Taipei", "T1|Tsai|", "T2|Tsai|"}));
+    EXPECT_EQ(TransferSubjectCount(b), 0); // only the session's own database
 }
 
 TEST_P(TransferTest, ChosenSetsOnlyAndEmptySourcesAreSkipped) {

@@ -33,14 +33,14 @@ void MeasurementShots(ShotContext& ctx) {
     }
     state.settings.MeridianOrderMode = 1;
     state.RebuildTables();
-    for (int mode : {2, 3}) {
+    for (ManualEntryMode mode : {ManualEntryMode::Add, ManualEntryMode::Current}) {
         state.ManualEntryMode = mode;
         gui::TMemnu w(state, nullptr, {}, &ctx.ws.MainWindow());
         w.show();
         Settle();
-        Save(&w, QStringLiteral("manual-entry-mode-%1").arg(mode));
+        Save(&w, QStringLiteral("manual-entry-mode-%1").arg(static_cast<int>(mode)));
     }
-    // Mode 1 on a stored measurement of the demo subject.
+    // Change, on a stored measurement of the demo subject.
     if (DbSession* db = ctx.ws.Connections().main.get(); db && db->IsOpen()) {
         Records records(*db);
         Subject s;
@@ -51,7 +51,7 @@ void MeasurementShots(ShotContext& ctx) {
         MeasurementRecord r = state.current;
         r.Memo = {"頭痛兩週，睡眠差。", "針灸：合谷、太衝。"};
         if (const auto mkey = records.SaveMeasurement(s.CustNo, r)) {
-            state.ManualEntryMode = 1;
+            state.ManualEntryMode = ManualEntryMode::Change;
             gui::TMemnu w(state, &records, {*mkey, s.CustNo}, &ctx.ws.MainWindow());
             w.show();
             Settle();

@@ -1,18 +1,18 @@
 #include "app/gui/Workstation.h"
 
 #include "app/gui/AnalysisWindow.h"
+#include "app/gui/MeStatu.h"
+#include "core/Branding.h"
 #include "core/Launcher.h"
 #include "core/SettingsFile.h"
 #include "core/WorkDir.h"
-#include "core/Branding.h"
-#include "app/gui/MeStatu.h"
+#include "db/Provisioning.h"
+#include "db/ServerDatabase.h"
 #include "measurement/gui/MeDgcF.h"
 #include "measurement/gui/Medec.h"
 #include "measurement/gui/Memnu.h"
 #include "programs/gui/MeProf.h"
-#include "db/Provisioning.h"
 #include "records/ReferenceTexts.h"
-#include "db/ServerDatabase.h"
 #include "records/gui/MeCompare.h"
 #include "records/gui/MeFile.h"
 #include "records/gui/MeRead.h"
@@ -193,12 +193,13 @@ void Workstation::ProvideMeasureChildren() {
 
 QDialog* Workstation::OpenRecordBrowser(DbSession& db, QWidget* parent) {
     auto* browser = new TMeread(db, state_, device_.get(), parent);
-    browser->SetManualEntry([this, &db](QWidget* owner, int mode, const std::string& custNo, int mkey) {
-        Records records(db);
-        state_.ManualEntryMode = mode;
-        TMemnu entry(state_, &records, ManualEntrySource{mkey, custNo}, owner);
-        entry.exec();
-    });
+    browser->SetManualEntry(
+        [this, &db](QWidget* owner, ManualEntryMode mode, const std::string& custNo, int mkey) {
+            Records records(db);
+            state_.ManualEntryMode = mode;
+            TMemnu entry(state_, &records, ManualEntrySource{mkey, custNo}, owner);
+            entry.exec();
+        });
     return browser;
 }
 

@@ -505,7 +505,7 @@ void TMedec::OpenManualEntry() {
         ShowMsg(this, MsgType::InformImportant, Q(kOfflineMessage));
         return;
     }
-    state_.ManualEntryMode = 3;
+    state_.ManualEntryMode = ManualEntryMode::Current;
     {
         TMemnu entry(state_, nullptr, {}, this);
         entry.exec();

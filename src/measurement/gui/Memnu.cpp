@@ -51,7 +51,8 @@ double TimeOf(const QTime& t) {
 TMemnu::TMemnu(SharedState& state, Records* records, ManualEntrySource source, QWidget* parent)
     : QDialog(parent), state_(state), records_(records), source_(std::move(source)) {
     setObjectName(QStringLiteral("Memnu"));
-    mode_ = state_.ManualEntryMode >= 1 && state_.ManualEntryMode <= 3 ? state_.ManualEntryMode : 3;
+    mode_ =
+        state_.ManualEntryMode == ManualEntryMode::None ? ManualEntryMode::Current : state_.ManualEntryMode;
     const ManualEntryTexts texts = ManualEntryTextsFor(mode_);
     setWindowTitle(Q(texts.caption));
     status_ = Q(texts.status);
@@ -174,7 +175,7 @@ TMemnu::TMemnu(SharedState& state, Records* records, ManualEntrySource source, Q
 void TMemnu::Load() {
     MeasurementRecord source;
     const double now = OleNow();
-    if (mode_ == 1) {
+    if (mode_ == ManualEntryMode::Change) {
         std::optional<StoredMeasurement> m;
         try {
             if (records_)
@@ -185,10 +186,10 @@ void TMemnu::Load() {
             source = m->ToRecord();
         else
             status_ = QStringLiteral("找不到要修改的測量資料，無法儲存修改。");
-    } else if (mode_ == 3) {
+    } else if (mode_ == ManualEntryMode::Current) {
         source = state_.current;
     }
-    if (mode_ == 2)
+    if (mode_ == ManualEntryMode::Add)
         source = MeasurementRecord{};
     const ManualPickers p = ManualPickersFor(mode_, source.MeDate, now);
     ShowPickers(p.shown, p.ticked, p.enabled);
@@ -270,13 +271,13 @@ bool TMemnu::StoreInDatabase(const MeasurementRecord& record) {
         return false;
     }
     try {
-        if (mode_ == 1 && records_->ChangeMeasurement(source_.mkey, record))
+        if (mode_ == ManualEntryMode::Change && records_->ChangeMeasurement(source_.mkey, record))
             return true;
-        if (mode_ == 2 && records_->AddMeasurementByHand(source_.custNo, record))
+        if (mode_ == ManualEntryMode::Add && records_->AddMeasurementByHand(source_.custNo, record))
             return true;
         ShowMsg(this, MsgType::InformCaution,
-                mode_ == 1 ? QStringLiteral("找不到要修改的測量資料，數據沒有儲存。")
-                           : QStringLiteral("找不到這位受測者，數據沒有儲存。"));
+                mode_ == ManualEntryMode::Change ? QStringLiteral("找不到要修改的測量資料，數據沒有儲存。")
+                                                 : QStringLiteral("找不到這位受測者，數據沒有儲存。"));
     } catch (const std::exception& e) {
         ShowMsg(this, MsgType::InformCaution,
                 QString::fromUtf8(WriteFailureText(
@@ -292,7 +293,7 @@ void TMemnu::Save() {
         const GridCell cell = CellOfPosition(pos);
         texts[pos] = accepted_[cell.row][cell.column].toStdString();
     }
-    MeasurementRecord record = mode_ == 3 ? state_.current : MeasurementRecord{};
+    MeasurementRecord record = mode_ == ManualEntryMode::Current ? state_.current : MeasurementRecord{};
     record.Values = ManualValues(texts, state_.tables);
     record.HighVoltage = high_;
     record.MeDate =
@@ -302,7 +303,7 @@ void TMemnu::Save() {
     if (!Memo->toPlainText().isEmpty())
         for (const QString& l : lines)
             record.Memo.push_back(l.toStdString());
-    if (mode_ == 3) {
+    if (mode_ == ManualEntryMode::Current) {
         record.Compensate(state_.tables);
         state_.current = record;
     } else if (!StoreInDatabase(record)) {

@@ -23,23 +23,23 @@ namespace oruk::gui {
 
 class ValueGrid;
 
-// What the record browser has selected when it opens the manual entry in mode 1 (its measurement)
-// or mode 2 (its subject).
+// What the record browser has selected when it opens the manual entry to change its measurement
+// or to add one to its subject.
 struct ManualEntrySource {
     int mkey = 0;
     std::string custNo;
 };
 
-// Manual entry of the 24 values, in the mode set in ManualEntryMode: 1 change a stored
-// measurement, 2 add one to a subject, 3 edit the measurement window's current one. Works on its
-// own copy and writes only on save.
+// Manual entry of the 24 values, in the mode set in ManualEntryMode: change a stored measurement,
+// add one to a subject, or edit the measurement window's current one. Works on its own copy and
+// writes only on save.
 class TMemnu : public QDialog {
     Q_OBJECT
 public:
-    // records: the main database (modes 1 and 2; may be null for mode 3).
+    // records: the main database (Change and Add; may be null for Current).
     TMemnu(SharedState& state, Records* records, ManualEntrySource source = {}, QWidget* parent = nullptr);
 
-    int Mode() const { return mode_; }
+    ManualEntryMode Mode() const { return mode_; }
     bool Saved() const { return saved_; }
 
     QToolButton* SaveButton = nullptr;
@@ -73,7 +73,7 @@ private:
     SharedState& state_;
     Records* records_;
     ManualEntrySource source_;
-    int mode_ = 3;
+    ManualEntryMode mode_ = ManualEntryMode::Current;
     bool high_ = false;
     bool saved_ = false;
     QString status_;

@@ -2,27 +2,17 @@
 
 #include "programs/ProgramLibrary.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace oruk::gui {
 
-LibraryGridModel::LibraryGridModel(DbSession& db, QStringList headers, KeyColumn key, QObject* parent)
-    : QSqlQueryModel(parent), db_(db), headers_(std::move(headers)), key_(key) {}
+LibraryGridModel::LibraryGridModel(QStringList headers, KeyColumn key, QObject* parent)
+    : QSqlQueryModel(parent), headers_(std::move(headers)), key_(key) {}
 
-void LibraryGridModel::Load(const QString& sql, const QVariantList& params) {
-    sql_ = sql;
-    params_ = params;
-    QSqlQuery q(QSqlDatabase::database(db_.ConnectionName(), false));
-    if (!q.prepare(sql)) {
-        clear();
-        return;
-    }
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
+void LibraryGridModel::Load(ListOpener open) {
+    open_ = std::move(open);
+    QSqlQuery q = open_();
+    if (!q.isActive()) {
         clear();
         return;
     }

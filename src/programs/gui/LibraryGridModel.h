@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/DbSession.h"
-
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace oruk::gui {
@@ -16,11 +16,14 @@ class LibraryGridModel : public QSqlQueryModel {
 public:
     enum class KeyColumn { Index, Hidden };
 
-    LibraryGridModel(DbSession& db, QStringList headers, KeyColumn key, QObject* parent = nullptr);
+    // Opens a library list: a scrollable query, inactive on an error.
+    using ListOpener = std::function<QSqlQuery()>;
 
-    // Runs the query (parameters bound in order); an error leaves the grid empty.
-    void Load(const QString& sql, const QVariantList& params = {});
-    void Reload() { Load(sql_, params_); }
+    LibraryGridModel(QStringList headers, KeyColumn key, QObject* parent = nullptr);
+
+    // Shows the list the opener gives, and opens it again on Reload; an error leaves the grid empty.
+    void Load(ListOpener open);
+    void Reload() { Load(open_); }
     std::optional<int> KeyAt(int row);
     // The row of a key among the rows fetched so far, fetching on until it is found.
     std::optional<int> RowOfKey(int key);
@@ -34,11 +37,9 @@ public:
 private:
     int SourceColumn(int column) const { return key_ == KeyColumn::Index ? column : column + 1; }
 
-    DbSession& db_;
     QStringList headers_;
     KeyColumn key_;
-    QString sql_;
-    QVariantList params_;
+    ListOpener open_;
     int flagColumn_ = -1; // source column of ProFlg
 };
 

@@ -1,5 +1,6 @@
 #include "programs/gui/MeProGrp.h"
 
+#include "programs/ProgramLibrary.h"
 #include "programs/gui/LibraryGridModel.h"
 #include "widgets/ToolBarBuilder.h"
 
@@ -25,9 +26,9 @@ TMeProGrp::TMeProGrp(DbSession& db, std::optional<int> current, QWidget* parent)
     LeaveButton =
         toolbar.Add({"exit", "   離  開   ", "離開療程異動系統", "LeaveButton", [this] { reject(); }});
 
-    model_ = new LibraryGridModel(db, {QStringLiteral("群組編號"), QStringLiteral("群組名稱")},
+    model_ = new LibraryGridModel({QStringLiteral("群組編號"), QStringLiteral("群組名稱")},
                                   LibraryGridModel::KeyColumn::Hidden, this);
-    model_->Load(QStringLiteral("SELECT MKEY, ProGrp, ProName FROM MEProGP ORDER BY ProGrp, MKEY"));
+    model_->Load([session = &db] { return ProgramLibrary(*session).GroupList(); });
     Grid = new QTableView(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setModel(model_);

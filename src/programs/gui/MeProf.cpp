@@ -69,10 +69,9 @@ TMeProf::TMeProf(DbSession& db, DeviceControl* device, QWidget* parent)
     launch_ = [](const std::string& p, const std::string& a) { LaunchProgram(p, a); };
 
     programs_ = new LibraryGridModel(
-        db_, {QStringLiteral("Index"), QStringLiteral("療程編號"), QStringLiteral("療程名稱")},
+        {QStringLiteral("Index"), QStringLiteral("療程編號"), QStringLiteral("療程名稱")},
         LibraryGridModel::KeyColumn::Index, this);
     conditions_ = new LibraryGridModel(
-        db_,
         {QStringLiteral("Index"), QStringLiteral("必須"), QStringLiteral("條件名稱"), QStringLiteral("說明")},
         LibraryGridModel::KeyColumn::Index, this);
 
@@ -292,8 +291,7 @@ bool TMeProf::Safely(const std::function<void()>& step) {
 void TMeProf::ShowWindow() {
     Safely([&] {
         const std::optional<int> key = current_ ? std::optional<int>(current_->MKey) : std::nullopt;
-        // The same order as the program library's (and its positions) on either engine.
-        programs_->Load("SELECT MKEY, ProNo, ProName FROM MEPRO ORDER BY " + db_.NoCase("ProNo") + ", MKEY");
+        programs_->Load([this] { return library_.ProgramList(); });
         ShowGroup();
         editing_ = false;
         SetStatus(ProgramEditorMode::Browse);
@@ -345,9 +343,9 @@ void TMeProf::ProgramRowChanged() {
         const int row = ProgramTable->currentIndex().row();
         const auto key = row >= 0 ? programs_->KeyAt(row) : std::nullopt;
         current_ = key ? library_.FindProgramByKey(*key) : std::nullopt;
-        conditions_->Load(
-            QStringLiteral("SELECT MKEY, ProFlg, ProSubN, ProNote FROM MEPRDT WHERE ProNo = ? ORDER BY MKEY"),
-            {Q(current_ ? current_->ProNo : std::string())});
+        conditions_->Load([this, proNo = current_ ? current_->ProNo : std::string()] {
+            return library_.ConditionList(proNo);
+        });
         SelectCondition(std::nullopt);
         ShowProgram();
         ShowCondition();

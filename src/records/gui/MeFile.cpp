@@ -3,6 +3,7 @@
 #include "db/Schema.h"
 #include "device/DeviceControl.h"
 #include "records/TransferDecisions.h"
+#include "records/TransferSource.h"
 #include "records/gui/FolderChooser.h"
 #include "widgets/MeMsag.h"
 #include "widgets/ToolBarBuilder.h"
@@ -16,7 +17,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -242,11 +242,10 @@ void TMeFile::UpdateButtons() {
 }
 
 void TMeFile::OpenLists() {
-    const QSqlDatabase db = QSqlDatabase::database(db_.ConnectionName(), false);
-    programs_->setQuery(QStringLiteral("SELECT ProNo, ProName FROM MEPRO ORDER BY ProNo ASC"), db);
+    programs_->setQuery(TransferProgramList(db_));
     programs_->setHeaderData(0, Qt::Horizontal, QStringLiteral("編號"));
     programs_->setHeaderData(1, Qt::Horizontal, QStringLiteral("療程名稱"));
-    subjects_->setQuery(QStringLiteral("SELECT CUSTNO, NAME, ADDR FROM MECUST ORDER BY CUSTNO ASC"), db);
+    subjects_->setQuery(TransferSubjectList(db_));
     subjects_->setHeaderData(0, Qt::Horizontal, QStringLiteral("編號"));
     subjects_->setHeaderData(1, Qt::Horizontal, QStringLiteral("姓名"));
     subjects_->setHeaderData(2, Qt::Horizontal, QStringLiteral("地址"));
@@ -261,9 +260,9 @@ void TMeFile::CloseLists() {
 }
 
 void TMeFile::ShowSourceLists() {
-    auto count = [this](const char* table) {
+    auto count = [this](int (*read)(DbSession&)) {
         try {
-            return db_.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt();
+            return read(db_);
         } catch (const DbError& e) {
             std::cerr << e.what() << '\n';
             return 0;
@@ -275,9 +274,9 @@ void TMeFile::ShowSourceLists() {
     SubjectList->setVisible(records);
     SubjectCount->setVisible(records);
     if (programs)
-        ProgramCount->setText(QString::fromStdString(TransferCountText(count("MEPRO"))));
+        ProgramCount->setText(QString::fromStdString(TransferCountText(count(TransferProgramCount))));
     if (records)
-        SubjectCount->setText(QString::fromStdString(TransferCountText(count("MECUST"))));
+        SubjectCount->setText(QString::fromStdString(TransferCountText(count(TransferSubjectCount))));
 }
 
 void TMeFile::ListTransferFile() {

@@ -308,12 +308,12 @@ void TMeread::DeleteSubject() {
     RefreshCount();
 }
 
-void TMeread::OpenManualEntry(int mode) {
+void TMeread::OpenManualEntry(ManualEntryMode mode) {
     if (!manualEntry_ || Subjects->Count() == 0)
         return;
     const std::string no = Subjects->CurrentNumber();
     const auto m = Measurements->CurrentMeasurement();
-    if (mode == 1 && !m)
+    if (mode == ManualEntryMode::Change && !m)
         return;
     const int mkey = m ? m->MKey : 0;
     state_.ManualEntryMode = mode;
@@ -328,11 +328,11 @@ void TMeread::OpenManualEntry(int mode) {
 }
 
 void TMeread::AddData() {
-    OpenManualEntry(2);
+    OpenManualEntry(ManualEntryMode::Add);
 }
 
 void TMeread::ChangeData() {
-    OpenManualEntry(1);
+    OpenManualEntry(ManualEntryMode::Change);
 }
 
 void TMeread::DeleteData() {

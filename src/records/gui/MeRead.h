@@ -28,9 +28,10 @@ class ValueGrid;
 class TMeread : public QDialog {
     Q_OBJECT
 public:
-    // Manual entry for the browser's subject (mode 2, add) or measurement (mode 1, change; mkey
-    // names it). The window is modal and writes the measurement itself.
-    using ManualEntry = std::function<void(QWidget* parent, int mode, const std::string& custNo, int mkey)>;
+    // Manual entry for the browser's subject (Add) or measurement (Change; mkey names it). The
+    // window is modal and writes the measurement itself.
+    using ManualEntry =
+        std::function<void(QWidget* parent, ManualEntryMode mode, const std::string& custNo, int mkey)>;
 
     TMeread(DbSession& db, SharedState& state, DeviceControl* device, QWidget* parent = nullptr);
 
@@ -80,7 +81,7 @@ private:
     void RefreshCount();
     void FillValues();
     void FillRemarks();
-    void OpenManualEntry(int mode);
+    void OpenManualEntry(ManualEntryMode mode);
     void Sound();
     // Runs a database step; a failure tells the operator in words.
     bool Safely(const std::function<void()>& step);

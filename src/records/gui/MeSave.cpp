@@ -151,7 +151,7 @@ void TMeSave::AskAndStore() {
 
 void TMeSave::AddSubject() {
     const std::optional<Subject> before = selection_;
-    state_.SubjectEditorMode = static_cast<int>(SubjectEditorMode::AddFromSave);
+    state_.SubjectEditorMode = SubjectEditorMode::AddFromSave;
     std::optional<std::string> added;
     {
         SubjectEditor editor(records_, state_, SubjectEditorMode::AddFromSave, std::nullopt, device_, this);

@@ -52,7 +52,7 @@ SubjectEditor::SubjectEditor(Records& records, SharedState& state, SubjectEditor
                              std::optional<Subject> row, DeviceControl* device, QWidget* parent)
     : QDialog(parent), records_(records), state_(state), mode_(mode), row_(std::move(row)), device_(device) {
     setObjectName(QStringLiteral("SubjectEditor"));
-    state_.SubjectEditorMode = static_cast<int>(mode);
+    state_.SubjectEditorMode = mode;
     state_.SubjectEditorSaved = false;
     BuildWindow();
     Fill();

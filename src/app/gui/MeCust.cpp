@@ -1,11 +1,13 @@
 #include "app/gui/MeCust.h"
 
 #include "core/Launcher.h"
+#include "db/ServerDatabase.h"
 #include "widgets/FileChoosers.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
-#include "db/ServerDatabase.h"
+#include "widgets/ToolBarBuilder.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -37,23 +39,11 @@ TMeCust::TMeCust(SharedState& state, QWidget* parent) : QDialog(parent), state_(
     setWindowTitle(QStringLiteral("用戶基本資料設定"));
     launch_ = [](const std::string& p, const std::string& a) { LaunchProgram(p, a); };
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(24, 24));
-    QAction* save = bar->addAction(WorkstationIcon(QStringLiteral("save")), QStringLiteral("儲存資料  "));
-    save->setIconText(save->text());
-    save->setToolTip(QStringLiteral("儲存用戶基本資料"));
-    save->setShortcut(QKeySequence::Save);
-    QAction* leave = bar->addAction(WorkstationIcon(QStringLiteral("exit")), QStringLiteral("   離  開   "));
-    leave->setIconText(leave->text());
-    leave->setToolTip(QStringLiteral("離開基本資料異動系統"));
-    SaveButton = qobject_cast<QToolButton*>(bar->widgetForAction(save));
-    LeaveButton = qobject_cast<QToolButton*>(bar->widgetForAction(leave));
-    SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    LeaveButton->setObjectName(QStringLiteral("LeaveButton"));
-    connect(save, &QAction::triggered, this, &TMeCust::Save);
-    connect(leave, &QAction::triggered, this, &QDialog::reject);
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextBesideIcon, 24);
+    SaveButton = toolbar.Add({"save", "儲存資料  ", "儲存用戶基本資料", "SaveButton", [this] { Save(); }});
+    SaveButton->defaultAction()->setShortcut(QKeySequence::Save);
+    LeaveButton =
+        toolbar.Add({"exit", "   離  開   ", "離開基本資料異動系統", "LeaveButton", [this] { reject(); }});
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -175,7 +165,7 @@ TMeCust::TMeCust(SharedState& state, QWidget* parent) : QDialog(parent), state_(
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 4, 8, 8);
     main->setSpacing(6);
-    main->addWidget(bar);
+    main->addWidget(toolbar.Bar());
     main->addWidget(PageControl1, 1);
     resize(980, 460);
     Fill();
@@ -213,7 +203,8 @@ void TMeCust::Save() {
         const std::string address = Trim(DatabaseEdit->text()).toStdString();
         const std::string problem = WriteMainDatabaseSetting(state_.WorkDir, address);
         if (!problem.empty()) {
-            ShowMsg(this, MsgType::InformImportant, QStringLiteral("主資料庫的設定沒有儲存：\n") + QString::fromStdString(problem));
+            ShowMsg(this, MsgType::InformImportant,
+                    QStringLiteral("主資料庫的設定沒有儲存：\n") + QString::fromStdString(problem));
             DatabaseEdit->setFocus();
             return;
         }

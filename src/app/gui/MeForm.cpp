@@ -1,12 +1,13 @@
 #include "app/gui/MeForm.h"
 
-#include "core/Launcher.h"
 #include "app/gui/AboutBox.h"
-#include "core/Branding.h"
-#include "widgets/Look.h"
 #include "app/gui/MeCust.h"
-#include "widgets/MeMsag.h"
+#include "core/Branding.h"
+#include "core/Launcher.h"
 #include "measurement/SharedResults.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
+#include "widgets/ToolBarBuilder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,38 +133,26 @@ TMeForm::TMeForm(SharedState& state, DeviceControl* device, MainWindowHooks hook
 
 TMeForm::~TMeForm() = default;
 
-QAction* TMeForm::AddButton(int number, const QString& caption, const QString& hint, const QString& icon) {
-    auto* action = new QAction(WorkstationIcon(icon), caption, this);
-    action->setObjectName(QStringLiteral("ToolButton%1Action").arg(number));
-    action->setIconText(caption); // as written, blanks included
-    action->setToolTip(hint);
-    toolBar_->addAction(action);
-    if (auto* w = toolBar_->widgetForAction(action)) {
-        w->setObjectName(QStringLiteral("ToolButton%1").arg(number));
-        w->setFocusPolicy(Qt::TabFocus);
-    }
-    buttons_[number] = action;
-    return action;
-}
-
 void TMeForm::BuildToolbar() {
-    toolBar_ = new QToolBar(QStringLiteral("ToolBar1"), this);
-    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar_->setMovable(false);
-    toolBar_->setFloatable(false);
-    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar_->setIconSize(QSize(40, 40));
-    toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
-    addToolBar(Qt::TopToolBarArea, toolBar_);
+    auto* bar = new QToolBar(QStringLiteral("ToolBar1"), this);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBarBuilder toolbar(bar, Qt::ToolButtonTextUnderIcon, 40);
+    addToolBar(Qt::TopToolBarArea, bar);
 
     for (const auto& b : kButtons) {
         if (b.number == 0) {
-            toolBar_->addSeparator();
+            toolbar.AddSeparator();
             continue;
         }
-        QAction* a = AddButton(b.number, QString::fromUtf8(b.caption), QString::fromUtf8(b.hint),
-                               QString::fromLatin1(b.icon));
         const int number = b.number;
+        QToolButton* button =
+            toolbar.Add({QString::fromLatin1(b.icon), QString::fromUtf8(b.caption), QString::fromUtf8(b.hint),
+                         QStringLiteral("ToolButton%1").arg(number)});
+        button->setFocusPolicy(Qt::TabFocus);
+        QAction* a = button->defaultAction();
+        a->setObjectName(QStringLiteral("ToolButton%1Action").arg(number));
+        buttons_[number] = a;
         if (auto which = WindowOfButton(number)) {
             const SubWindow w = *which;
             connect(a, &QAction::triggered, this, [this, w] { OpenSubWindow(w); });

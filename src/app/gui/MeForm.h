@@ -13,7 +13,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
-class QToolBar;
 class QToolButton;
 
 namespace oruk::gui {
@@ -86,7 +85,6 @@ private:
     void HideBalloon();
     bool TrayShown() const;
     void SetMenusVisible(bool on);
-    QAction* AddButton(int number, const QString& caption, const QString& hint, const QString& icon);
 
     SharedState& state_;
     DeviceControl* device_;
@@ -94,7 +92,6 @@ private:
     std::map<SubWindow, WindowFactory> factories_;
     std::map<int, QAction*> buttons_; // by ToolButton number
     std::map<QString, QAction*> menuItems_;
-    QToolBar* toolBar_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QLabel* webText_ = nullptr;
     bool toolbarOn_ = false;

@@ -1,12 +1,14 @@
 #include "measurement/gui/MeDgcF.h"
 
 #include "device/DeviceControl.h"
+#include "measurement/CalibrationView.h"
+#include "measurement/SimulatedOperator.h"
+#include "widgets/ChartView.h"
 #include "widgets/Lamp.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/SegmentDisplay.h"
-#include "widgets/ChartView.h"
-#include "measurement/CalibrationView.h"
+#include "widgets/ToolBarBuilder.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -83,28 +85,12 @@ void TMeDgcF::ConnectRun() {
 }
 
 void TMeDgcF::BuildToolbar(QToolBar* bar) {
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(32, 32));
-    bar->setMovable(false);
-    auto add = [&](const QString& icon, const QString& caption, const QString& hint, const QString& name) {
-        QAction* a = bar->addAction(WorkstationIcon(icon), caption);
-        a->setIconText(caption);
-        a->setToolTip(hint);
-        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        b->setObjectName(name);
-        b->setAccessibleName(caption);
-        return std::pair{a, b};
-    };
-    auto [start, startButton] = add(QStringLiteral("calibrate-start"), QStringLiteral("開始校準"),
-                                    QStringLiteral("開始儀器校準功能"), QStringLiteral("StartButton"));
-    auto [stop, stopButton] = add(QStringLiteral("calibrate-stop"), QStringLiteral("停止校準"),
-                                  QStringLiteral("停止儀器校準功能"), QStringLiteral("StopButton"));
-    StartButton = startButton;
-    StopButton = stopButton;
-    connect(start, &QAction::triggered, this, &TMeDgcF::Start);
-    connect(stop, &QAction::triggered, this, &TMeDgcF::Stop);
-    bar->addSeparator();
+    ToolBarBuilder toolbar(bar, Qt::ToolButtonTextUnderIcon, 32);
+    StartButton =
+        toolbar.Add({"calibrate-start", "開始校準", "開始儀器校準功能", "StartButton", [this] { Start(); }});
+    StopButton =
+        toolbar.Add({"calibrate-stop", "停止校準", "停止儀器校準功能", "StopButton", [this] { Stop(); }});
+    toolbar.AddSeparator();
 
     auto* modeMenu = new QMenu(this);
     modeMenu->setObjectName(QStringLiteral("ModeMenu"));
@@ -112,11 +98,7 @@ void TMeDgcF::BuildToolbar(QToolBar* bar) {
     ModePad = modeMenu->addAction(WorkstationIcon(QStringLiteral("calibrate-pad")), Q(kCalibModePad));
     connect(ModeProbe, &QAction::triggered, this, [this] { SetProbeMode(true); });
     connect(ModePad, &QAction::triggered, this, [this] { SetProbeMode(false); });
-    auto [mode, modeButton] = add(QStringLiteral("calibrate-probe"), QStringLiteral("  校準模式  "),
-                                  QStringLiteral("選擇校準模式"), QStringLiteral("ModeButton"));
-    ModeButton = modeButton;
-    mode->setMenu(modeMenu);
-    ModeButton->setPopupMode(QToolButton::InstantPopup);
+    ModeButton = toolbar.AddMenu({"calibrate-probe", "  校準模式  ", "選擇校準模式", "ModeButton"}, modeMenu);
 
     auto* soundMenu = new QMenu(this);
     soundMenu->setObjectName(QStringLiteral("SoundMenu"));
@@ -126,17 +108,10 @@ void TMeDgcF::BuildToolbar(QToolBar* bar) {
         SoundItem[static_cast<std::size_t>(m)] = a;
         connect(a, &QAction::triggered, this, [this, m] { SetSoundMode(m); });
     }
-    auto [sound, soundButton] = add(QStringLiteral("sound"), QStringLiteral("音  效"),
-                                    QStringLiteral("校準音效設定"), QStringLiteral("SoundButton"));
-    SoundButton = soundButton;
-    sound->setMenu(soundMenu);
-    SoundButton->setPopupMode(QToolButton::InstantPopup);
-    bar->addSeparator();
+    SoundButton = toolbar.AddMenu({"sound", "音  效", "校準音效設定", "SoundButton"}, soundMenu);
+    toolbar.AddSeparator();
 
-    auto [leave, leaveButton] = add(QStringLiteral("exit"), QStringLiteral("離  開"),
-                                    QStringLiteral("離開儀器校準功能"), QStringLiteral("LeaveButton"));
-    LeaveButton = leaveButton;
-    connect(leave, &QAction::triggered, this, &QDialog::reject);
+    LeaveButton = toolbar.Add({"exit", "離  開", "離開儀器校準功能", "LeaveButton", [this] { reject(); }});
 }
 
 QWidget* TMeDgcF::BuildCharts() {

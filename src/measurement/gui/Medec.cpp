@@ -3,15 +3,16 @@
 #include "analysis/AnalysisPage.h"
 #include "core/OleDate.h"
 #include "device/DeviceControl.h"
+#include "measurement/SharedResults.h"
+#include "measurement/gui/Memnu.h"
+#include "records/Records.h"
+#include "widgets/ChartView.h"
 #include "widgets/Lamp.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/SegmentDisplay.h"
+#include "widgets/ToolBarBuilder.h"
 #include "widgets/ValueGrid.h"
-#include "widgets/ChartView.h"
-#include "measurement/SharedResults.h"
-#include "measurement/gui/Memnu.h"
-#include "records/Records.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -82,9 +83,9 @@ void TMedec::ConnectRun() {
     MeasureRunView& v = run_.view;
     v.request = [this](const OperatorRequest& r) {
         using Kind = OperatorRequest::Kind;
-        const MsgType type = r.kind == Kind::ClearTable  ? MsgType::Ask
-                             : r.kind == Kind::Offline   ? MsgType::InformImportant
-                                                         : MsgType::AskImportant; // high potential, too long
+        const MsgType type = r.kind == Kind::ClearTable ? MsgType::Ask
+                             : r.kind == Kind::Offline  ? MsgType::InformImportant
+                                                        : MsgType::AskImportant; // high potential, too long
         return ShowMsg(this, type, Q(r.text));
     };
     v.tableCleared = [this] { ClearWindowData(); };
@@ -116,43 +117,27 @@ MeasureChildren TMedec::Children() const {
 }
 
 QWidget* TMedec::BuildToolbar() {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(32, 32));
-    bar->setMovable(false);
-    int number = 0;
-    auto add = [&](const QString& icon, const QString& caption, const QString& hint, auto slot) {
-        QAction* a = bar->addAction(WorkstationIcon(icon), caption);
-        a->setIconText(caption);
-        a->setToolTip(hint);
-        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        b->setObjectName(QStringLiteral("ToolButton%1").arg(++number));
-        b->setAccessibleName(caption);
-        connect(a, &QAction::triggered, this, slot);
-        return b;
-    };
-    MeasureButton = add(QStringLiteral("measure"), QStringLiteral("經絡測量"),
-                        QStringLiteral("經絡能量數據測量"), [this] { Measure(); });
-    StopButton = add(QStringLiteral("stop"), QStringLiteral("停止測量"), QStringLiteral("停止經絡能量測量"),
-                     [this] { Stop(); });
-    bar->addSeparator();
-    AnalysisButton = add(QStringLiteral("analysis"), QStringLiteral("能量分析"),
-                         QStringLiteral("經絡能量分析"), [this] { OpenChild(MeasureChild::Analysis); });
-    SaveButton = add(QStringLiteral("save"), QStringLiteral("儲存資料"),
-                     QStringLiteral("儲存表格中的能量數據"), [this] { OpenChild(MeasureChild::Save); });
-    ReadButton = add(QStringLiteral("read"), QStringLiteral("讀取資料"), QStringLiteral("讀取資料庫中的數據"),
-                     [this] { OpenChild(MeasureChild::Read); });
-    ClearButton = add(QStringLiteral("clear"), QStringLiteral("清除數據"),
-                      QStringLiteral("清除表格中的能量數據"), [this] { ClearData(); });
-    ManualButton = add(QStringLiteral("manual-input"), QStringLiteral("數據輸入"),
-                       QStringLiteral("人工輸入數據"), [this] { OpenManualEntry(); });
-    CompareButton = add(QStringLiteral("compare"), QStringLiteral("能量比對"), QStringLiteral("能量比對系統"),
-                        [this] { OpenChild(MeasureChild::Compare); });
-    bar->addSeparator();
-    ExitButton = add(QStringLiteral("exit"), QStringLiteral("離  開"), QStringLiteral("離開經絡量測系統"),
-                     [this] { reject(); });
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextUnderIcon, 32);
+    MeasureButton =
+        toolbar.Add({"measure", "經絡測量", "經絡能量數據測量", "ToolButton1", [this] { Measure(); }});
+    StopButton = toolbar.Add({"stop", "停止測量", "停止經絡能量測量", "ToolButton2", [this] { Stop(); }});
+    toolbar.AddSeparator();
+    AnalysisButton = toolbar.Add({"analysis", "能量分析", "經絡能量分析", "ToolButton3",
+                                  [this] { OpenChild(MeasureChild::Analysis); }});
+    SaveButton = toolbar.Add({"save", "儲存資料", "儲存表格中的能量數據", "ToolButton4",
+                              [this] { OpenChild(MeasureChild::Save); }});
+    ReadButton = toolbar.Add(
+        {"read", "讀取資料", "讀取資料庫中的數據", "ToolButton5", [this] { OpenChild(MeasureChild::Read); }});
+    ClearButton =
+        toolbar.Add({"clear", "清除數據", "清除表格中的能量數據", "ToolButton6", [this] { ClearData(); }});
+    ManualButton = toolbar.Add(
+        {"manual-input", "數據輸入", "人工輸入數據", "ToolButton7", [this] { OpenManualEntry(); }});
+    CompareButton = toolbar.Add(
+        {"compare", "能量比對", "能量比對系統", "ToolButton8", [this] { OpenChild(MeasureChild::Compare); }});
+    toolbar.AddSeparator();
+    ExitButton = toolbar.Add({"exit", "離  開", "離開經絡量測系統", "ToolButton9", [this] { reject(); }});
 
+    QToolBar* bar = toolbar.Bar();
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);

@@ -5,8 +5,8 @@
 #include "measurement/ManualEntry.h"
 #include "measurement/MeasurementView.h"
 #include "records/Records.h"
-#include "widgets/Look.h"
 #include "widgets/MeMsag.h"
+#include "widgets/ToolBarBuilder.h"
 #include "widgets/ValueGrid.h"
 
 #include <QAction>
@@ -57,34 +57,16 @@ TMemnu::TMemnu(SharedState& state, Records* records, ManualEntrySource source, Q
     setWindowTitle(Q(texts.caption));
     status_ = Q(texts.status);
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(32, 32));
-    bar->setMovable(false);
-    int number = 0;
-    auto add = [&](const QString& icon, const QString& caption, const QString& hint) {
-        QAction* a = bar->addAction(WorkstationIcon(icon), caption);
-        a->setIconText(caption);
-        a->setToolTip(hint);
-        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        b->setObjectName(QStringLiteral("ToolButton%1").arg(++number));
-        b->setAccessibleName(caption.trimmed());
-        return std::pair{a, b};
-    };
-    auto [save, saveButton] =
-        add(QStringLiteral("save"), QStringLiteral("    儲  存    "), QStringLiteral("儲存已修改數據"));
-    auto [clear, clearButton] =
-        add(QStringLiteral("clear"), QStringLiteral("清  除"), QStringLiteral("清除表中數據資料"));
-    auto [cancel, cancelButton] =
-        add(QStringLiteral("discard"), QStringLiteral("    放  棄    "), QStringLiteral("放棄修改資料"));
-    SaveButton = saveButton;
-    ClearButton = clearButton;
-    CancelButton = cancelButton;
-    connect(save, &QAction::triggered, this, &TMemnu::Save);
-    connect(clear, &QAction::triggered, this, &TMemnu::ClearValues);
-    connect(cancel, &QAction::triggered, this, &QDialog::reject);
-    bar->addSeparator();
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextUnderIcon, 32);
+    SaveButton = toolbar.Add({"save", "    儲  存    ", "儲存已修改數據", "ToolButton1", [this] { Save(); }});
+    ClearButton =
+        toolbar.Add({"clear", "清  除", "清除表中數據資料", "ToolButton2", [this] { ClearValues(); }});
+    CancelButton =
+        toolbar.Add({"discard", "    放  棄    ", "放棄修改資料", "ToolButton3", [this] { reject(); }});
+    // Read out without the blanks that only widen the buttons.
+    SaveButton->setAccessibleName(QStringLiteral("儲  存"));
+    CancelButton->setAccessibleName(QStringLiteral("放  棄"));
+    toolbar.AddSeparator();
     auto* voltageMenu = new QMenu(this);
     for (int v : {0, 1}) {
         QAction* a = voltageMenu->addAction(Q(kVoltageCaptions[v]));
@@ -92,11 +74,7 @@ TMemnu::TMemnu(SharedState& state, Records* records, ManualEntrySource source, Q
         VoltageItem[static_cast<std::size_t>(v)] = a;
         connect(a, &QAction::triggered, this, [this, v] { SetHighVoltage(v == 1); });
     }
-    auto [voltage, voltageButton] =
-        add(QStringLiteral("test"), QStringLiteral("測量電位"), QStringLiteral("測量電位"));
-    VoltageButton = voltageButton;
-    voltage->setMenu(voltageMenu);
-    VoltageButton->setPopupMode(QToolButton::InstantPopup);
+    VoltageButton = toolbar.AddMenu({"test", "測量電位", "測量電位", "ToolButton4"}, voltageMenu);
 
     // Date and time with the tick box that enables them, and the memo.
     DateTick = new QCheckBox(QStringLiteral("指定測量日期與時間"), this);
@@ -184,7 +162,7 @@ TMemnu::TMemnu(SharedState& state, Records* records, ManualEntrySource source, Q
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 4, 8, 6);
-    main->addWidget(bar);
+    main->addWidget(toolbar.Bar());
     main->addLayout(top);
     main->addLayout(head);
     main->addLayout(limbs);

@@ -1,12 +1,13 @@
 #include "programs/gui/MeProItem.h"
 
+#include "db/DbSession.h"
+#include "db/WriteFailure.h"
+#include "programs/ProgramEditor.h"
 #include "widgets/FileChoosers.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
-#include "programs/ProgramEditor.h"
 #include "widgets/PictureBox.h"
-#include "db/DbSession.h"
-#include "db/WriteFailure.h"
+#include "widgets/ToolBarBuilder.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -40,24 +41,10 @@ TMeProItem::TMeProItem(ProgramLibrary& library, const std::optional<Program>& cu
     setObjectName(QStringLiteral("MeProItem"));
     setWindowTitle(QStringLiteral("專家療程異動"));
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(24, 24));
-    QAction* save = bar->addAction(WorkstationIcon(QStringLiteral("save")), QStringLiteral("儲存資料  "));
-    save->setIconText(save->text());
-    save->setToolTip(QStringLiteral("儲存療程資料"));
-    QAction* leave = bar->addAction(WorkstationIcon(QStringLiteral("exit")), QStringLiteral("   離  開   "));
-    leave->setIconText(leave->text());
-    leave->setToolTip(QStringLiteral("離開療程異動系統"));
-    SaveButton = qobject_cast<QToolButton*>(bar->widgetForAction(save));
-    LeaveButton = qobject_cast<QToolButton*>(bar->widgetForAction(leave));
-    SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    LeaveButton->setObjectName(QStringLiteral("LeaveButton"));
-    SaveButton->setAccessibleName(save->text());
-    LeaveButton->setAccessibleName(leave->text());
-    connect(save, &QAction::triggered, this, &TMeProItem::Save);
-    connect(leave, &QAction::triggered, this, &QDialog::reject);
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextBesideIcon, 24);
+    SaveButton = toolbar.Add({"save", "儲存資料  ", "儲存療程資料", "SaveButton", [this] { Save(); }});
+    LeaveButton =
+        toolbar.Add({"exit", "   離  開   ", "離開療程異動系統", "LeaveButton", [this] { reject(); }});
 
     // Number, name, treatment text and picture.
     auto* top = new QGridLayout;
@@ -199,7 +186,7 @@ TMeProItem::TMeProItem(ProgramLibrary& library, const std::optional<Program>& cu
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 4, 8, 8);
-    main->addWidget(bar);
+    main->addWidget(toolbar.Bar());
     main->addLayout(upper, 1);
     main->addWidget(keys);
     resize(1000, 640);
@@ -270,7 +257,8 @@ void TMeProItem::Save() {
     case ProgramChange::Duplicate:
         if (sound_)
             sound_(1);
-        ShowMsg(this, MsgType::InformCaution, QString::fromStdString(DuplicateProgramMessage(r.duplicateName)));
+        ShowMsg(this, MsgType::InformCaution,
+                QString::fromStdString(DuplicateProgramMessage(r.duplicateName)));
         NumberEdit->setFocus();
         return;
     case ProgramChange::NotFound:

@@ -10,6 +10,7 @@
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/PictureBox.h"
+#include "widgets/ToolBarBuilder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -106,42 +107,31 @@ TMeProf::TMeProf(DbSession& db, DeviceControl* device, QWidget* parent)
 }
 
 QWidget* TMeProf::BuildToolbar() {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(28, 28));
-    bar->setMovable(false);
-    auto add = [&](const char* icon, const char* caption, const char* hint, const char* name, auto slot) {
-        QAction* a = bar->addAction(WorkstationIcon(QString::fromLatin1(icon)), QString::fromUtf8(caption));
-        a->setIconText(a->text());
-        a->setToolTip(QString::fromUtf8(hint));
-        connect(a, &QAction::triggered, this, slot);
-        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAccessibleName(a->text());
-        return b;
-    };
-    GroupButton = add("group", "群組資料", "編輯專家療程群組資料", "GroupButton", &TMeProf::ChooseGroup);
-    bar->addSeparator();
-    AddProgramButton =
-        add("program-add", "新增療程", "新增專家療程", "AddProgramButton", &TMeProf::AddProgram);
-    ChangeProgramButton =
-        add("program-edit", "修改療程", "修改專家療程", "ChangeProgramButton", &TMeProf::ChangeProgram);
-    DeleteProgramButton =
-        add("program-delete", "刪除療程", "刪除一筆專家療程", "DeleteProgramButton", &TMeProf::DeleteProgram);
-    bar->addSeparator();
-    AddConditionButton = add("condition-add", "新增條件", "新增一筆療程判斷條件判斷條件",
-                             "AddConditionButton", &TMeProf::AddCondition);
-    ChangeConditionButton = add("condition-edit", "修改條件", "修改療程判斷條件內容", "ChangeConditionButton",
-                                &TMeProf::ChangeCondition);
-    DeleteConditionButton = add("condition-delete", "刪除條件", "刪除一筆療程判斷條件",
-                                "DeleteConditionButton", &TMeProf::DeleteCondition);
-    bar->addSeparator();
-    ConfirmButton = add("confirm", "確認異動", "確認異動資料", "ConfirmButton", &TMeProf::Confirm);
-    DiscardButton = add("discard", "放  棄", "放棄資料的異動", "DiscardButton", &TMeProf::Discard);
-    bar->addSeparator();
-    LeaveButton = add("exit", "離  開", "離開本系統", "LeaveButton", &QDialog::reject);
-    return bar;
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextUnderIcon, 28);
+    GroupButton =
+        toolbar.Add({"group", "群組資料", "編輯專家療程群組資料", "GroupButton", [this] { ChooseGroup(); }});
+    toolbar.AddSeparator();
+    AddProgramButton = toolbar.Add(
+        {"program-add", "新增療程", "新增專家療程", "AddProgramButton", [this] { AddProgram(); }});
+    ChangeProgramButton = toolbar.Add(
+        {"program-edit", "修改療程", "修改專家療程", "ChangeProgramButton", [this] { ChangeProgram(); }});
+    DeleteProgramButton = toolbar.Add({"program-delete", "刪除療程", "刪除一筆專家療程",
+                                       "DeleteProgramButton", [this] { DeleteProgram(); }});
+    toolbar.AddSeparator();
+    AddConditionButton = toolbar.Add({"condition-add", "新增條件", "新增一筆療程判斷條件判斷條件",
+                                      "AddConditionButton", [this] { AddCondition(); }});
+    ChangeConditionButton = toolbar.Add({"condition-edit", "修改條件", "修改療程判斷條件內容",
+                                         "ChangeConditionButton", [this] { ChangeCondition(); }});
+    DeleteConditionButton = toolbar.Add({"condition-delete", "刪除條件", "刪除一筆療程判斷條件",
+                                         "DeleteConditionButton", [this] { DeleteCondition(); }});
+    toolbar.AddSeparator();
+    ConfirmButton =
+        toolbar.Add({"confirm", "確認異動", "確認異動資料", "ConfirmButton", [this] { Confirm(); }});
+    DiscardButton =
+        toolbar.Add({"discard", "放  棄", "放棄資料的異動", "DiscardButton", [this] { Discard(); }});
+    toolbar.AddSeparator();
+    LeaveButton = toolbar.Add({"exit", "離  開", "離開本系統", "LeaveButton", [this] { reject(); }});
+    return toolbar.Bar();
 }
 
 QWidget* TMeProf::BuildHeader() {

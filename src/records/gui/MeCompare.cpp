@@ -1,13 +1,13 @@
 #include "records/gui/MeCompare.h"
 
 #include "core/OleDate.h"
-#include "widgets/Look.h"
-#include "widgets/MeMsag.h"
-#include "widgets/ChartView.h"
-#include "widgets/ReportPrinting.h"
 #include "records/EnergyComparison.h"
+#include "widgets/ChartView.h"
+#include "widgets/MeMsag.h"
 #include "widgets/MeasurementGrid.h"
+#include "widgets/ReportPrinting.h"
 #include "widgets/SubjectList.h"
+#include "widgets/ToolBarBuilder.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -109,47 +109,23 @@ TMeCompare::TMeCompare(SharedState& state, DbSession& database, QWidget* parent)
 }
 
 QWidget* TMeCompare::BuildToolbar() {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(28, 28));
-    bar->setMovable(false);
-    auto add = [&](const char* icon, const char* caption, const char* hint, const char* name) {
-        QAction* a = bar->addAction(WorkstationIcon(QString::fromLatin1(icon)), QString::fromUtf8(caption));
-        a->setIconText(a->text());
-        if (hint)
-            a->setToolTip(QString::fromUtf8(hint));
-        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAccessibleName(a->text());
-        return a;
-    };
-    QAction* bars = add("chart-bar", "長條圖", nullptr, "BarButton");
-    QAction* line = add("chart-curve", "曲線圖", nullptr, "LineButton");
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextUnderIcon, 28);
+    BarButton = toolbar.Add({"chart-bar", "長條圖", "", "BarButton", [this] { SetChartMode(false); }});
+    LineButton = toolbar.Add({"chart-curve", "曲線圖", "", "LineButton", [this] { SetChartMode(true); }});
     // The two modes act as a pair; bars start pressed.
     auto* modes = new QActionGroup(this);
-    for (QAction* a : {bars, line}) {
-        a->setCheckable(true);
-        modes->addAction(a);
+    for (QToolButton* b : {BarButton, LineButton}) {
+        b->defaultAction()->setCheckable(true);
+        modes->addAction(b->defaultAction());
     }
-    bars->setChecked(true);
-    connect(bars, &QAction::triggered, this, [this] { SetChartMode(false); });
-    connect(line, &QAction::triggered, this, [this] { SetChartMode(true); });
-    bar->addSeparator();
-    QAction* print = add("print", "列  印", "比對資料列印", "PrintButton");
-    connect(print, &QAction::triggered, this, &TMeCompare::Print);
-    QAction* setup = add("print-setup", "列印設定", "印表機與格式設定", "SetupButton");
-    connect(setup, &QAction::triggered, this, &TMeCompare::PrintSetup);
-    bar->addSeparator();
-    QAction* leave = add("exit", "離  開", "離開能量比對", "LeaveButton");
-    connect(leave, &QAction::triggered, this, &QDialog::accept);
-    auto button = [bar](QAction* a) { return qobject_cast<QToolButton*>(bar->widgetForAction(a)); };
-    BarButton = button(bars);
-    LineButton = button(line);
-    PrintButton = button(print);
-    SetupButton = button(setup);
-    LeaveButton = button(leave);
-    return bar;
+    BarButton->defaultAction()->setChecked(true);
+    toolbar.AddSeparator();
+    PrintButton = toolbar.Add({"print", "列  印", "比對資料列印", "PrintButton", [this] { Print(); }});
+    SetupButton =
+        toolbar.Add({"print-setup", "列印設定", "印表機與格式設定", "SetupButton", [this] { PrintSetup(); }});
+    toolbar.AddSeparator();
+    LeaveButton = toolbar.Add({"exit", "離  開", "離開能量比對", "LeaveButton", [this] { accept(); }});
+    return toolbar.Bar();
 }
 
 QWidget* TMeCompare::BuildDataPanel() {

@@ -5,8 +5,8 @@
 #include "records/TransferDecisions.h"
 #include "records/TransferSource.h"
 #include "records/gui/FolderChooser.h"
-#include "widgets/Look.h"
 #include "widgets/MeMsag.h"
+#include "widgets/ToolBarBuilder.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -141,29 +141,14 @@ TMeFile::TMeFile(DbSession& db, const std::filesystem::path& workDir, DeviceCont
 }
 
 QWidget* TMeFile::BuildToolbar() {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(28, 28));
-    bar->setMovable(false);
-    auto add = [&](const char* icon, const QString& caption, const QString& hint, const char* name,
-                   auto slot) {
-        QAction* a = bar->addAction(WorkstationIcon(QString::fromLatin1(icon)), caption);
-        a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, slot);
-        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAccessibleName(caption);
-        return b;
-    };
-    ExportButton = add("export", QStringLiteral("資料匯出"), QStringLiteral("開始將選取的資料匯出至外部檔案"),
-                       "ExportButton", &TMeFile::Export);
-    ImportButton = add("import", QStringLiteral("匯入資料"), QStringLiteral("開始將外部檔案資料匯入至系統中"),
-                       "ImportButton", &TMeFile::Import);
-    bar->addSeparator();
-    LeaveButton = add("exit", QStringLiteral("離  開"), QStringLiteral("離開數據儲存系統"), "LeaveButton",
-                      &TMeFile::reject);
-    return bar;
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextUnderIcon, 28);
+    ExportButton = toolbar.Add(
+        {"export", "資料匯出", "開始將選取的資料匯出至外部檔案", "ExportButton", [this] { Export(); }});
+    ImportButton = toolbar.Add(
+        {"import", "匯入資料", "開始將外部檔案資料匯入至系統中", "ImportButton", [this] { Import(); }});
+    toolbar.AddSeparator();
+    LeaveButton = toolbar.Add({"exit", "離  開", "離開數據儲存系統", "LeaveButton", [this] { reject(); }});
+    return toolbar.Bar();
 }
 
 QWidget* TMeFile::BuildExportPage() {

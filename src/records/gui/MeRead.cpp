@@ -3,11 +3,11 @@
 #include "db/WriteFailure.h"
 #include "device/DeviceControl.h"
 #include "records/gui/SubjectEditor.h"
-#include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/MeasurementGrid.h"
 #include "widgets/SubjectList.h"
 #include "widgets/SubjectListModel.h"
+#include "widgets/ToolBarBuilder.h"
 #include "widgets/ValueGrid.h"
 
 #include <QFont>
@@ -118,41 +118,31 @@ TMeread::TMeread(DbSession& db, SharedState& state, DeviceControl* device, QWidg
 }
 
 QWidget* TMeread::BuildToolbar() {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(28, 28));
-    bar->setMovable(false);
-    auto add = [&](const char* icon, const char* caption, const char* hint, const char* name, auto slot) {
-        QAction* a = bar->addAction(WorkstationIcon(QString::fromLatin1(icon)), QString::fromUtf8(caption));
-        a->setIconText(a->text());
-        a->setToolTip(QString::fromUtf8(hint));
-        connect(a, &QAction::triggered, this, slot);
-        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAccessibleName(a->text());
-        return b;
-    };
-    LoadButton = add("load-record", "載入資料", "載入能量數據資料", "LoadButton", &TMeread::LoadFromButton);
-    bar->addSeparator();
-    AddSubjectButton =
-        add("subject-add", "客戶新增", "新增受測者資料", "AddSubjectButton", &TMeread::AddSubject);
-    ChangeSubjectButton =
-        add("subject-edit", "客戶修改", "修改受測者資料", "ChangeSubjectButton", &TMeread::ChangeSubject);
-    DeleteSubjectButton =
-        add("subject-delete", "客戶刪除", "刪除受測者資料", "DeleteSubjectButton", &TMeread::DeleteSubject);
-    bar->addSeparator();
-    AddDataButton = add("data-add", "資料新增", "新增檢測數據資料", "AddDataButton", &TMeread::AddData);
-    ChangeDataButton = add("data-edit", "修改資料", "修改能量資料", "ChangeDataButton", &TMeread::ChangeData);
-    DeleteDataButton =
-        add("data-delete", "刪除資料", "刪除能量數據資料", "DeleteDataButton", &TMeread::DeleteData);
-    bar->addSeparator();
-    ValuesButton =
-        add("energy-data", " 能量資料", "顯示/不顯示詳細能量資料", "ValuesButton", &TMeread::ToggleValues);
-    MemoButton = add("memo", "MEMO", "顯示/不顯示備註欄位", "MemoButton", &TMeread::ToggleRemarks);
-    bar->addSeparator();
-    LeaveButton = add("exit", "離  開", "離開經絡資料處理", "LeaveButton", &QDialog::reject);
-    return bar;
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextUnderIcon, 28);
+    LoadButton = toolbar.Add(
+        {"load-record", "載入資料", "載入能量數據資料", "LoadButton", [this] { LoadFromButton(); }});
+    toolbar.AddSeparator();
+    AddSubjectButton = toolbar.Add(
+        {"subject-add", "客戶新增", "新增受測者資料", "AddSubjectButton", [this] { AddSubject(); }});
+    ChangeSubjectButton = toolbar.Add(
+        {"subject-edit", "客戶修改", "修改受測者資料", "ChangeSubjectButton", [this] { ChangeSubject(); }});
+    DeleteSubjectButton = toolbar.Add(
+        {"subject-delete", "客戶刪除", "刪除受測者資料", "DeleteSubjectButton", [this] { DeleteSubject(); }});
+    toolbar.AddSeparator();
+    AddDataButton =
+        toolbar.Add({"data-add", "資料新增", "新增檢測數據資料", "AddDataButton", [this] { AddData(); }});
+    ChangeDataButton =
+        toolbar.Add({"data-edit", "修改資料", "修改能量資料", "ChangeDataButton", [this] { ChangeData(); }});
+    DeleteDataButton = toolbar.Add(
+        {"data-delete", "刪除資料", "刪除能量數據資料", "DeleteDataButton", [this] { DeleteData(); }});
+    toolbar.AddSeparator();
+    ValuesButton = toolbar.Add(
+        {"energy-data", " 能量資料", "顯示/不顯示詳細能量資料", "ValuesButton", [this] { ToggleValues(); }});
+    MemoButton =
+        toolbar.Add({"memo", "MEMO", "顯示/不顯示備註欄位", "MemoButton", [this] { ToggleRemarks(); }});
+    toolbar.AddSeparator();
+    LeaveButton = toolbar.Add({"exit", "離  開", "離開經絡資料處理", "LeaveButton", [this] { reject(); }});
+    return toolbar.Bar();
 }
 
 void TMeread::SetManualEntry(ManualEntry entry) {

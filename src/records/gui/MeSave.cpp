@@ -3,9 +3,9 @@
 #include "device/DeviceControl.h"
 #include "records/MeasurementSave.h"
 #include "records/gui/SubjectEditor.h"
-#include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/SubjectList.h"
+#include "widgets/ToolBarBuilder.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,29 +32,13 @@ TMeSave::TMeSave(SharedState& state, DbSession& db, DeviceControl* device, QWidg
     setObjectName(QStringLiteral("MeSave"));
     setWindowTitle(Q(kSaveWindowCaption));
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(32, 32));
-    bar->setMovable(false);
-    int number = 0;
-    auto add = [&](const QString& icon, const QString& caption, const QString& hint, auto slot) {
-        QAction* a = bar->addAction(WorkstationIcon(icon), caption);
-        a->setIconText(caption);
-        a->setToolTip(hint);
-        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        b->setObjectName(QStringLiteral("ToolButton%1").arg(++number));
-        b->setAccessibleName(caption.trimmed());
-        connect(a, &QAction::triggered, this, slot);
-        return b;
-    };
-    AddButton = add(QStringLiteral("subject-add"), QStringLiteral("新增受測者"),
-                    QStringLiteral("新增一筆受測者資料"), [this] { AddSubject(); });
-    SaveButton = add(QStringLiteral("save"), QStringLiteral("儲存數據"),
-                     QStringLiteral("儲存已檢測的能量數據"), [this] { Store(); });
-    bar->addSeparator();
-    LeaveButton = add(QStringLiteral("exit"), QStringLiteral("離  開"), QStringLiteral("離開數據儲存系統"),
-                      [this] { reject(); });
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextUnderIcon, 32);
+    AddButton = toolbar.Add(
+        {"subject-add", "新增受測者", "新增一筆受測者資料", "ToolButton1", [this] { AddSubject(); }});
+    SaveButton =
+        toolbar.Add({"save", "儲存數據", "儲存已檢測的能量數據", "ToolButton2", [this] { Store(); }});
+    toolbar.AddSeparator();
+    LeaveButton = toolbar.Add({"exit", "離  開", "離開數據儲存系統", "ToolButton3", [this] { reject(); }});
 
     List = new SubjectList(records_, state_, this);
     List->setObjectName(QStringLiteral("SubjectList"));
@@ -103,7 +87,7 @@ TMeSave::TMeSave(SharedState& state, DbSession& db, DeviceControl* device, QWidg
     middle->addWidget(panel);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 4, 8, 6);
-    main->addWidget(bar);
+    main->addWidget(toolbar.Bar());
     main->addLayout(middle, 1);
     main->addWidget(StatusBar1);
     resize(1000, 600);

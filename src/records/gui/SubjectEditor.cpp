@@ -3,9 +3,10 @@
 #include "core/OleDate.h"
 #include "db/WriteFailure.h"
 #include "device/DeviceControl.h"
-#include "widgets/Look.h"
 #include "widgets/MeMsag.h"
+#include "widgets/ToolBarBuilder.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -58,22 +59,12 @@ SubjectEditor::SubjectEditor(Records& records, SharedState& state, SubjectEditor
 }
 
 void SubjectEditor::BuildWindow() {
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(24, 24));
-    bar->setMovable(false);
-    auto add = [&](const char* icon, const char* caption, const char* hint, const char* name, auto slot) {
-        QAction* a = bar->addAction(WorkstationIcon(QString::fromLatin1(icon)), QString::fromUtf8(caption));
-        a->setToolTip(QString::fromUtf8(hint));
-        connect(a, &QAction::triggered, this, slot);
-        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAccessibleName(a->text());
-        return b;
-    };
-    SaveButton = add("save", "儲  存", "儲存受測者資料", "SaveButton", &SubjectEditor::Save);
-    LeaveButton = add("exit", "    離  開    ", "離開受測者資料異動", "LeaveButton", &SubjectEditor::Leave);
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextBesideIcon, 24);
+    SaveButton = toolbar.Add({"save", "儲  存", "儲存受測者資料", "SaveButton", [this] { Save(); }});
+    LeaveButton =
+        toolbar.Add({"exit", "    離  開    ", "離開受測者資料異動", "LeaveButton", [this] { Leave(); }});
+    // The text beside the icon leaves out the caption's padding blanks.
+    LeaveButton->defaultAction()->setIconText(QStringLiteral("離  開"));
 
     auto* form = new QGridLayout;
     form->setHorizontalSpacing(8);
@@ -161,7 +152,7 @@ void SubjectEditor::BuildWindow() {
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 4, 8, 6);
-    main->addWidget(bar);
+    main->addWidget(toolbar.Bar());
     main->addLayout(form, 1);
     main->addWidget(StatusBar1);
     resize(560, 560);

@@ -2,6 +2,7 @@
 
 #include "core/MeridianModel.h"
 #include "widgets/Look.h"
+#include "widgets/ToolBarBuilder.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,16 +38,8 @@ TMeadv::TMeadv(MeridianReferenceSource source, const QString& legendFile, QWidge
     setWindowTitle(QStringLiteral("經絡圖示解說"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(24, 24));
-    QAction* leave = bar->addAction(WorkstationIcon(QStringLiteral("exit")), QStringLiteral("  離  開  "));
-    leave->setIconText(leave->text());
-    leave->setToolTip(QStringLiteral("離開本系統"));
-    connect(leave, &QAction::triggered, this, &QDialog::accept);
-    LeaveButton = qobject_cast<QToolButton*>(bar->widgetForAction(leave));
-    LeaveButton->setObjectName(QStringLiteral("LeaveButton"));
+    ToolBarBuilder toolbar(this, Qt::ToolButtonTextBesideIcon, 24);
+    LeaveButton = toolbar.Add({"exit", "  離  開  ", "離開本系統", "LeaveButton", [this] { accept(); }});
 
     // The meridian list.
     auto* listHead = new QLabel(QStringLiteral("經絡名稱"), this);
@@ -175,7 +168,7 @@ TMeadv::TMeadv(MeridianReferenceSource source, const QString& legendFile, QWidge
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 4, 8, 6);
     main->setSpacing(6);
-    main->addWidget(bar);
+    main->addWidget(toolbar.Bar());
     main->addLayout(body, 1);
     main->addWidget(StatusBar1);
     // Room for the diagram (560 x 660) beside the list, within the screen.

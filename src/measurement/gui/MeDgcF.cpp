@@ -7,6 +7,7 @@
 #include "widgets/Lamp.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
+#include "widgets/QtText.h"
 #include "widgets/SegmentDisplay.h"
 #include "widgets/ToolBarBuilder.h"
 
@@ -25,14 +26,6 @@
 #include <QVBoxLayout>
 
 namespace oruk::gui {
-
-namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
 
 TMeDgcF::TMeDgcF(SharedState& state, DeviceControl& device, SimulatedDevice* simulation, QWidget* parent)
     : QDialog(parent), state_(state), device_(device), run_(device, simulation) {

@@ -1,10 +1,10 @@
 // The panels of the measurement window: the live chart, the point's picture, the run's status and
 // displays, the controls, the subject and the value grid. What they do lies in Medec.cpp.
 #include "measurement/gui/Medec.h"
-
 #include "widgets/ChartView.h"
 #include "widgets/Lamp.h"
 #include "widgets/Look.h"
+#include "widgets/QtText.h"
 #include "widgets/SegmentDisplay.h"
 #include "widgets/ValueGrid.h"
 
@@ -24,10 +24,6 @@
 namespace oruk::gui {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QLabel* Bold(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);

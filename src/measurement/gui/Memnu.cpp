@@ -6,6 +6,7 @@
 #include "measurement/MeasurementView.h"
 #include "records/Records.h"
 #include "widgets/MeMsag.h"
+#include "widgets/QtText.h"
 #include "widgets/ToolBarBuilder.h"
 #include "widgets/ValueGrid.h"
 
@@ -27,10 +28,6 @@
 namespace oruk::gui {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QDateTime ToQDateTime(double days) {
     const CivilDateTime t = FromOleDate(days);

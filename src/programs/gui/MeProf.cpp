@@ -1,15 +1,16 @@
 #include "programs/gui/MeProf.h"
 
 #include "core/Launcher.h"
-#include "db/WriteFailure.h"
 #include "device/DeviceControl.h"
 #include "programs/gui/ConditionPanels.h"
 #include "programs/gui/LibraryGridModel.h"
 #include "programs/gui/MeProGrp.h"
 #include "programs/gui/MeProItem.h"
+#include "widgets/DbFailureMessage.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/PictureBox.h"
+#include "widgets/QtText.h"
 #include "widgets/ToolBarBuilder.h"
 
 #include <QApplication>
@@ -32,10 +33,6 @@
 namespace oruk::gui {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QTableView* Grid(QWidget* parent, const QString& name, LibraryGridModel* model) {
     auto* g = new QTableView(parent);
@@ -277,15 +274,8 @@ QWidget* TMeProf::BuildConditionSide() {
 }
 
 bool TMeProf::Safely(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const DbError& e) {
-        ShowMsg(this, MsgType::InformCaution,
-                QString::fromUtf8(WriteFailureText(
-                    e, "療程資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。")));
-    }
-    return false;
+    return RunDatabaseStep(
+        this, "療程資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。", step);
 }
 
 void TMeProf::ShowWindow() {

@@ -1,10 +1,11 @@
 #include "records/gui/MeRead.h"
 
-#include "db/WriteFailure.h"
 #include "device/DeviceControl.h"
 #include "records/gui/SubjectEditor.h"
+#include "widgets/DbFailureMessage.h"
 #include "widgets/MeMsag.h"
 #include "widgets/MeasurementGrid.h"
+#include "widgets/QtText.h"
 #include "widgets/SubjectList.h"
 #include "widgets/SubjectListModel.h"
 #include "widgets/ToolBarBuilder.h"
@@ -24,10 +25,6 @@
 namespace oruk::gui {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QPlainTextEdit* MemoBox(QWidget* parent, const QString& name, const QString& caption) {
     auto* box = new QPlainTextEdit(parent);
@@ -151,15 +148,8 @@ void TMeread::SetManualEntry(ManualEntry entry) {
 }
 
 bool TMeread::Safely(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const DbError& e) {
-        ShowMsg(this, MsgType::InformCaution,
-                QString::fromUtf8(WriteFailureText(
-                    e, "資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。")));
-    }
-    return false;
+    return RunDatabaseStep(this, "資料庫無法讀寫，這次的異動沒有完成。請確認資料庫檔案可以寫入後再試一次。",
+                           step);
 }
 
 void TMeread::Sound() {

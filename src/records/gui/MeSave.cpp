@@ -4,6 +4,7 @@
 #include "records/MeasurementSave.h"
 #include "records/gui/SubjectEditor.h"
 #include "widgets/MeMsag.h"
+#include "widgets/QtText.h"
 #include "widgets/SubjectList.h"
 #include "widgets/ToolBarBuilder.h"
 
@@ -18,14 +19,6 @@
 #include <QVBoxLayout>
 
 namespace oruk::gui {
-
-namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
 
 TMeSave::TMeSave(SharedState& state, DbSession& db, DeviceControl* device, QWidget* parent)
     : QDialog(parent), state_(state), records_(db), device_(device) {

@@ -4,6 +4,7 @@
 #include "db/WriteFailure.h"
 #include "device/DeviceControl.h"
 #include "widgets/MeMsag.h"
+#include "widgets/QtText.h"
 #include "widgets/ToolBarBuilder.h"
 
 #include <QAction>
@@ -36,10 +37,6 @@ QDate DateOfDays(double days) {
 
 double DaysOf(const QDate& d) {
     return static_cast<double>(kDayZero.daysTo(d));
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 std::string S(const QString& s) {

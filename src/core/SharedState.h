@@ -18,6 +18,13 @@ struct SubjectInfo {
     double Birth = 0; // CurBirth, days; 0 = none
 };
 
+// Where the analysis window keeps its chart choices in SharedState::AnalysisChartFlags: the chosen
+// chart family at kChartFamilyFlag, the chart chosen within family f (1..6) at ChartChoiceFlag(f).
+inline constexpr int kChartFamilyFlag = 1;
+constexpr int ChartChoiceFlag(int family) {
+    return family + 1;
+}
+
 // The values every window reads and writes: settings, current subject and measurement,
 // device link values and the analysis window's remembered choices.
 struct SharedState {
@@ -43,7 +50,7 @@ struct SharedState {
 
     bool BrowseFromMain = false;
     int SortColumn = 1; // signed: read and built with SortedGridColumn, SortsAscending, SortColumnOf
-    OneBased<int, 7> AnalysisChartFlags{{{1, 1, 1, 1, 1, 1, 1}}};
+    OneBased<int, 7> AnalysisChartFlags{{{1, 1, 1, 1, 1, 1, 1}}}; // see kChartFamilyFlag
     int AnalysisLastPage = 0;
     // The types are named in full: the members take their names.
     oruk::ManualEntryMode ManualEntryMode = oruk::ManualEntryMode::None;

@@ -416,13 +416,13 @@ TEST_P(RecordsTest, StoredMeasurementRoundTrip) {
 
     SharedState state;
     state.AnalysisLastPage = 3;
-    state.AnalysisChartFlags[2] = 0;
+    state.AnalysisChartFlags[ChartChoiceFlag(1)] = 0;
     state.MeasuredPointCount = 24;
     LoadIntoSharedState(state, *loaded);
     EXPECT_EQ(state.subject.CustNo, "R");
     EXPECT_EQ(state.current.MKey, mkey);
     EXPECT_EQ(state.AnalysisLastPage, 0);
-    EXPECT_EQ(state.AnalysisChartFlags[2], 1);
+    EXPECT_EQ(state.AnalysisChartFlags[ChartChoiceFlag(1)], 1);
     EXPECT_EQ(state.MeasuredPointCount, 0);
     EXPECT_EQ(RecordCountText(12, 3), "    12  -  [ 3 ]");
     EXPECT_EQ(RecordCountText(0, 0), "     0  -  [ 0 ]"); // an empty list counts 0, not blanks

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "analysis/Analysis.h"
-#include "analysis/EvaluationTexts.h"
 #include "analysis/ValueGridCells.h"
-#include "core/SharedState.h"
-#include "charts/AnalysisReport.h"
-#include "charts/Charts.h"
-#include "programs/ProgramLibrary.h"
+#include "analysis/gui/AnalysisSession.h"
 
 #include <QDialog>
 #include <array>
-#include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -26,50 +19,40 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QTextEdit;
-class QTimer;
 class QToolButton;
 
 namespace oruk {
 class ChartView;
-class DbSession;
 } // namespace oruk
 
 namespace oruk::gui {
 
+class AdvicePages;
+class ChartPage;
+class ConditionPage;
 class PictureBox;
 class PrintOptionsPanel;
-class RecordListModel;
+class ProgramPage;
 class TALed;
 class ValueGrid;
 
-// What the analysis window works on beside the shared state.
-struct AnalysisWindowContext {
-    SharedState& state;
-    DbSession* main = nullptr;     // MEDATA and the user's programs
-    DbSession* texts = nullptr;    // MEMTDB
-    DbSession* programs = nullptr; // the reference programs
-    // Starts a program's launch button (LaunchProgram by default).
-    std::function<void(const std::string& program, const std::string& params)> launch;
-    // Writes the settings file; false when it could not be written.
-    std::function<bool(const Settings& settings)> saveSettings;
-};
-
 // The analysis window "資料分析": the analysis of a copy of the current measurement (or of another
 // stored measurement of the subject chosen in the record list), its charts, texts, suggested
-// programs, the treatment record and the printed report.
+// programs, the treatment record and the printed report. What it works on, and every database
+// access, is its AnalysisSession; each page with content is a panel of its own.
 class TMeany : public QDialog {
     Q_OBJECT
 public:
     explicit TMeany(AnalysisWindowContext context, QWidget* parent = nullptr);
     ~TMeany() override;
 
-    const MeasurementRecord& Analysed() const { return analysed_; }
-    const AnalysisResult& Result() const { return result_; }
-    bool MemoChanged() const { return memoChanged_; }
+    const MeasurementRecord& Analysed() const { return session_->Analysed(); }
+    const AnalysisResult& Result() const { return session_->Result(); }
+    bool MemoChanged() const { return session_->TreatmentChanged(); }
     // What "列  印" prints with the options as ticked now.
     ReportInput CurrentReportInput() const;
     // The chart the box shows now; nothing when the family shows none.
-    std::optional<ChartKind> ShownChart() const { return shownChart_; }
+    std::optional<ChartKind> ShownChart() const;
 
     QTabWidget* PageControl1 = nullptr;
     QLabel* StatusPanel1 = nullptr;
@@ -142,62 +125,25 @@ public:
 
 protected:
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildPage1(QWidget* page);
-    void BuildPage2(QWidget* page);
-    void BuildTextPages();
-    void BuildProgramPage(QWidget* page);
     void BuildRecordLists();
-
-    void Analyse();
+    void TakePanelWidgets();
     void FillAll();
-    void FillPage1();
-    void FillGrid();
-    void FillLists();
-    void FillPrograms();
-    void ShowChart();
-    void ChooseFamily(int family);
-    void ChooseChart(int choice);
     void PageChanged(int index);
-
-    void FindingSelected(int row);
-    void DietSelected(int row);
-    void PrescriptionSelected(int row);
-    void ReferenceSelected(int row);
-    void ExpertSelected(int row);
-    void SetAdviceButtonsEnabled(bool on);
-    void UpdatePasteButtons();
-    void SelectAllOfPage(int page);
-    void PasteFromPage(int page);
-
     void RecordRowChanged(int row);
-    void KeepTreatmentRecord();
-    void LoadTreatmentRecord(const std::string& text);
+    void ShowTreatmentText();
+    void PasteIntoRecord(const QString& text);
+    void TellIfNotWritten(TreatmentWrite kept);
     void Print();
 
-    const ReferenceTopic* TopicFor(int code) const;
-
-    AnalysisWindowContext ctx_;
-    MeasurementRecord analysed_;
-    AnalysisResult result_;
-    bool analysed_ok_ = false;
-    GridMode gridMode_ = GridMode::Values;
-    bool memoChanged_ = false;
+    std::unique_ptr<AnalysisSession> session_;
+    ConditionPage* conditionPage_ = nullptr;
+    ChartPage* chartPage_ = nullptr;
+    AdvicePages* advice_ = nullptr;
+    ProgramPage* programPage_ = nullptr;
     bool loadingMemo_ = false;
-    bool following_ = false;
-    std::optional<ChartKind> shownChart_;
-    std::map<int, ReferenceTopic> topics_;
-    std::vector<EvaluationItem> findings_, prescriptions_, diet_;
-    std::vector<ProgramMatch> expertMatches_, referenceMatches_;
-    std::optional<Program> referenceProgram_;
-    std::optional<Program> expertProgram_;
     bool quietSelect_ = false;
-    RecordListModel* records_ = nullptr;
-    QTimer* blink_ = nullptr;
-    QButtonGroup* medGroup_ = nullptr;
-    QButtonGroup* helGroup_ = nullptr;
 };
 
 } // namespace oruk::gui

@@ -2,6 +2,8 @@
 
 // The small pieces the analysis window's pages build themselves from.
 
+#include "widgets/QtText.h"
+
 #include <QString>
 #include <string>
 #include <vector>
@@ -16,10 +18,6 @@ class QToolButton;
 class QWidget;
 
 namespace oruk::gui {
-
-inline QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The lines as one text, one line each.
 QString Joined(const std::vector<std::string>& lines);

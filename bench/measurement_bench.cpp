@@ -2,9 +2,9 @@
 // the longest stall of the GUI event loop, beside the same window left idle for as long.
 // Target: under 30 ms during the run.
 #include "device/DeviceControl.h"
-#include "widgets/Look.h"
 #include "device/SimulatedDevice.h"
 #include "measurement/gui/Medec.h"
+#include "widgets/Look.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

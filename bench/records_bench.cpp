@@ -5,8 +5,8 @@
 
 #include "core/OleDate.h"
 #include "db/DatabaseStartup.h"
-#include "records/Records.h"
 #include "db/Schema.h"
+#include "records/Records.h"
 #include "records/Transfer.h"
 #include "records/TransferColumns.h"
 

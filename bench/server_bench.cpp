@@ -8,9 +8,9 @@
 #include "core/OleDate.h"
 #include "db/DatabaseStartup.h"
 #include "db/NumberKey.h"
-#include "records/Records.h"
 #include "db/Schema.h"
 #include "db/ServerDatabase.h"
+#include "records/Records.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

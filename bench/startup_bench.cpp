@@ -1,10 +1,10 @@
 // Start-up of the workstation to the idle main window on the simulated device, without the
 // status check's fixed 1.5 s: main window creation (settings, tables, device search), first
 // activation with the database start-up, tool bar open.
-#include "widgets/Look.h"
 #include "app/gui/Workstation.h"
 #include "db/DbSession.h"
 #include "db/Schema.h"
+#include "widgets/Look.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

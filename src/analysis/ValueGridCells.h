@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Colours.h"
 #include "core/MeasurementRecord.h"
 #include "core/MeridianModel.h"
-#include "core/Colours.h"
 
 #include <string>
 

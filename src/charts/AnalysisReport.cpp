@@ -1,8 +1,8 @@
 #include "charts/AnalysisReport.h"
 
-#include "core/OleDate.h"
 #include "charts/ChartFrame.h"
 #include "charts/Charts.h"
+#include "core/OleDate.h"
 
 #include <algorithm>
 #include <cmath>

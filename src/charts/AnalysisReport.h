@@ -2,9 +2,9 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/EvaluationTexts.h"
-#include "core/SharedState.h"
 #include "charts/PrintLayout.h"
 #include "charts/ReportOptions.h"
+#include "core/SharedState.h"
 
 #include <map>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/MeasurementRecord.h"
 #include "charts/Canvas.h"
 #include "charts/PrintLayout.h"
+#include "core/MeasurementRecord.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "core/SettingsFile.h"
 
+#include "core/FileOps.h"
 #include "core/SettingsFields.h"
 #include "core/TextCipher.h"
-#include "core/FileOps.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "db/DatabaseStartup.h"
 
-#include "core/OleDate.h"
 #include "core/FileOps.h"
+#include "core/OleDate.h"
 #include "db/NumberKey.h"
 #include "db/Schema.h"
 #include "db/ServerDatabase.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "charts/Canvas.h"
 #include "core/MeasurementRecord.h"
 #include "core/MeridianModel.h"
 #include "core/Settings.h"
-#include "charts/Canvas.h"
 #include "measurement/MeasuringRun.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Colours.h"
 #include "core/MeasurementRecord.h"
 #include "core/MeridianModel.h"
 #include "core/Settings.h"
-#include "core/Colours.h"
 #include "device/Clock.h"
 #include "device/DeviceLink.h"
 

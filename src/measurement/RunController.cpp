@@ -15,14 +15,20 @@ public:
 
     void Offline(const std::string& message) override { c_.Ask({OperatorRequest::Kind::Offline, message}); }
     bool AskClearTable() override { return c_.Ask({OperatorRequest::Kind::ClearTable, kAskClearTable}); }
-    bool AskHighPotential() override { return c_.Ask({OperatorRequest::Kind::HighPotential, kAskHighPotential}); }
-    bool AskContinueTooLong() override { return c_.Ask({OperatorRequest::Kind::ContinueTooLong, kAskTooLong}); }
+    bool AskHighPotential() override {
+        return c_.Ask({OperatorRequest::Kind::HighPotential, kAskHighPotential});
+    }
+    bool AskContinueTooLong() override {
+        return c_.Ask({OperatorRequest::Kind::ContinueTooLong, kAskTooLong});
+    }
     void TableCleared() override { c_.DeliverAndWait(&MeasureRunView::tableCleared); }
     void RunStarted() override { c_.DeliverAndWait(&MeasureRunView::runStarted); }
     void ShowPoint(int position) override { c_.Deliver(&MeasureRunView::pointShown, position); }
     void Update(const MeasureDisplays& d) override { c_.Show(d); }
     void ClearTrace() override { c_.ClearChart(); }
-    void TraceLine(const std::optional<TracePoint>& from, const TracePoint& to) override { c_.Draw({from, to}); }
+    void TraceLine(const std::optional<TracePoint>& from, const TracePoint& to) override {
+        c_.Draw({from, to});
+    }
     void PointStored(int position, int pointIndex, double value, double compensated, double quality,
                      double measuredAt) override {
         c_.Deliver(&MeasureRunView::pointStored,
@@ -76,7 +82,8 @@ template <class Engine> void RunController<Engine>::Start(Input input) {
     device_.Post([this, id, input = std::move(input)](DeviceLink& link) { Run(link, id, input); });
 }
 
-template <class Engine> void RunController<Engine>::Run(DeviceLink& link, std::uint64_t id, const Input& input) {
+template <class Engine>
+void RunController<Engine>::Run(DeviceLink& link, std::uint64_t id, const Input& input) {
     RunRelay<Engine> relay(*this);
     WithSimulatedOperator<typename Kind::Observer> observer(relay, simulation_, input);
     Engine engine(link, device_.GetClock(), observer.Get());

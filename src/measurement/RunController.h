@@ -184,7 +184,7 @@ private:
 
     DeviceControl& device_;
     SimulatedDevice* simulation_;
-    QObject gui_; // lives on the GUI thread: the queued calls run there
+    QObject gui_;          // lives on the GUI thread: the queued calls run there
     bool closing_ = false; // GUI thread
     int unfinished_ = 0;   // GUI thread
 

@@ -72,13 +72,13 @@ private:
     CalibrationObserver& inner_;
 };
 
-inline std::unique_ptr<MeasureObserver> SimulatedOperatorFor(SimulatedDevice& device, const MeasureRunInput& input,
-                                                             MeasureObserver& inner) {
+inline std::unique_ptr<MeasureObserver>
+SimulatedOperatorFor(SimulatedDevice& device, const MeasureRunInput& input, MeasureObserver& inner) {
     return std::make_unique<SimulatedMeasureOperator>(device, input.tables, inner);
 }
 
-inline std::unique_ptr<CalibrationObserver> SimulatedOperatorFor(SimulatedDevice& device, const CalibrationInput&,
-                                                                 CalibrationObserver& inner) {
+inline std::unique_ptr<CalibrationObserver>
+SimulatedOperatorFor(SimulatedDevice& device, const CalibrationInput&, CalibrationObserver& inner) {
     return std::make_unique<SimulatedCalibrationOperator>(device, inner);
 }
 
@@ -87,7 +87,8 @@ inline std::unique_ptr<CalibrationObserver> SimulatedOperatorFor(SimulatedDevice
 template <class Observer> class WithSimulatedOperator {
 public:
     template <class Input>
-    WithSimulatedOperator(Observer& observer, SimulatedDevice* simulation, const Input& input) : observer_(observer) {
+    WithSimulatedOperator(Observer& observer, SimulatedDevice* simulation, const Input& input)
+        : observer_(observer) {
         if (simulation)
             simulated_ = SimulatedOperatorFor(*simulation, input, observer);
     }

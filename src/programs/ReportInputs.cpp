@@ -5,8 +5,8 @@
 namespace oruk {
 
 ReportInput MakeReportInput(const SubjectInfo& subject, const MeasurementRecord& record,
-                            const AnalysisResult& result, const DisplayTables& tables, const Settings& settings,
-                            const ReportOptions& options, double today) {
+                            const AnalysisResult& result, const DisplayTables& tables,
+                            const Settings& settings, const ReportOptions& options, double today) {
     ReportInput in;
     in.subject = subject;
     in.record = record;
@@ -23,7 +23,8 @@ ReportInput MakeReportInput(const SubjectInfo& subject, const MeasurementRecord&
     return in;
 }
 
-std::vector<ReportProgram> ReportProgramsFor(const std::vector<ProgramMatch>& matches, ProgramLibrary& library) {
+std::vector<ReportProgram> ReportProgramsFor(const std::vector<ProgramMatch>& matches,
+                                             ProgramLibrary& library) {
     std::vector<ReportProgram> programs;
     for (const ProgramMatch& m : matches) {
         const auto program = library.FindProgramByKey(m.MKey);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Settings.h"
 #include "charts/AnalysisReport.h"
+#include "core/Settings.h"
 #include "programs/ProgramMatching.h"
 
 #include <string>
@@ -15,11 +15,12 @@ class ProgramLibrary;
 // subject, record, result, the three text lists, titles from the settings. Texts, programs and
 // the treatment record are added by the caller.
 ReportInput MakeReportInput(const SubjectInfo& subject, const MeasurementRecord& record,
-                            const AnalysisResult& result, const DisplayTables& tables, const Settings& settings,
-                            const ReportOptions& options, double today);
+                            const AnalysisResult& result, const DisplayTables& tables,
+                            const Settings& settings, const ReportOptions& options, double today);
 
 // The matched user programs with their descriptions, in match order.
-std::vector<ReportProgram> ReportProgramsFor(const std::vector<ProgramMatch>& matches, ProgramLibrary& library);
+std::vector<ReportProgram> ReportProgramsFor(const std::vector<ProgramMatch>& matches,
+                                             ProgramLibrary& library);
 
 // The treatment record as the report wraps it: stored line breaks (CR LF) become plain ones.
 std::string ReportTreatmentText(const std::string& text);

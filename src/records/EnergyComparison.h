@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/SharedState.h"
 #include "charts/Comparison.h"
+#include "core/SharedState.h"
 #include "records/Records.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/ValueGridCells.h"
-#include "core/Colours.h"
 #include "charts/Canvas.h"
+#include "core/Colours.h"
 #include "records/Records.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "records/ReferenceBuild.h"
 
+#include "core/FileOps.h"
 #include "core/TextCipher.h"
 #include "db/DbSession.h"
-#include "core/FileOps.h"
 #include "db/Schema.h"
 
 #include <QFile>

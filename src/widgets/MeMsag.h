@@ -12,7 +12,14 @@ namespace oruk::gui {
 
 // The message dialog's types, numbered as the engines' observers number them: 1-3 ask yes/no,
 // 4-6 inform; caption and picture are inquiry, caution, important in each half.
-enum class MsgType { Ask = 1, AskCaution = 2, AskImportant = 3, Inform = 4, InformCaution = 5, InformImportant = 6 };
+enum class MsgType {
+    Ask = 1,
+    AskCaution = 2,
+    AskImportant = 3,
+    Inform = 4,
+    InformCaution = 5,
+    InformImportant = 6
+};
 
 // The message dialog: types 1-3 ask yes/no, 4-6 inform; caption and picture by type.
 class TMeMsag : public QDialog {

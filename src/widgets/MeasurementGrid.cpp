@@ -1,7 +1,7 @@
 #include "widgets/MeasurementGrid.h"
 
-#include "widgets/GradientHeader.h"
 #include "records/RecordGrids.h"
+#include "widgets/GradientHeader.h"
 
 #include <QColor>
 #include <QFont>

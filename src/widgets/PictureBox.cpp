@@ -1,7 +1,7 @@
 #include "widgets/PictureBox.h"
 
-#include "widgets/MeMsag.h"
 #include "programs/ProgramPicture.h"
+#include "widgets/MeMsag.h"
 
 #include <QDir>
 #include <QFileDialog>

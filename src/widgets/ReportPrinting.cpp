@@ -1,8 +1,8 @@
 #include "widgets/ReportPrinting.h"
 
+#include "charts/painter/PdfPrintDevice.h"
 #include "widgets/AbortBox.h"
 #include "widgets/PrinterPrintDevice.h"
-#include "charts/painter/PdfPrintDevice.h"
 
 #include <QApplication>
 #include <QFileDialog>

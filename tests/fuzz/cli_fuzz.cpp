@@ -1,10 +1,10 @@
 // The command line's value and date options: "analyze --values ... --std ... --birth ... --date
 // ..." with each text from the fuzz input, the saved-measurement value list and the date reader.
 // Bad text must end in the command's own error (CliError), never a crash or another exception.
-#include "core/OleDate.h"
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
 #include "app/cli/RecordSupport.h"
+#include "core/OleDate.h"
 
 #include <QCoreApplication>
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "GuiFixture.h"
-#include "app/gui/AnalysisWindow.h"
 #include "analysis/gui/Meany.h"
 #include "analysis/gui/PrintOptionsPanel.h"
-#include "core/SettingsFile.h"
-#include "widgets/ValueGrid.h"
+#include "app/gui/AnalysisWindow.h"
 #include "charts/Charts.h"
-#include "widgets/AbortBox.h"
-#include "widgets/ReportPrinting.h"
+#include "core/SettingsFile.h"
 #include "programs/ProgramLibrary.h"
 #include "records/Records.h"
+#include "widgets/AbortBox.h"
+#include "widgets/ReportPrinting.h"
+#include "widgets/ValueGrid.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>

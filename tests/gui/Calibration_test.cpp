@@ -1,11 +1,11 @@
 #include "GuiFixture.h"
+#include "charts/RecordingCanvas.h"
 #include "core/SettingsFile.h"
+#include "measurement/gui/MeDgcF.h"
+#include "widgets/ChartView.h"
 #include "widgets/Lamp.h"
 #include "widgets/MeMsag.h"
 #include "widgets/SegmentDisplay.h"
-#include "charts/RecordingCanvas.h"
-#include "widgets/ChartView.h"
-#include "measurement/gui/MeDgcF.h"
 
 #include <QAction>
 #include <QDate>

@@ -1,11 +1,11 @@
 // The energy comparison window driven as the operator drives it.
 #include "RecordsGuiFixture.h"
 #include "charts/RecordingCanvas.h"
-#include "widgets/ChartView.h"
-#include "widgets/ReportPrinting.h"
 #include "records/Records.h"
 #include "records/gui/MeCompare.h"
+#include "widgets/ChartView.h"
 #include "widgets/MeasurementGrid.h"
+#include "widgets/ReportPrinting.h"
 #include "widgets/SubjectList.h"
 
 #include <QFileInfo>

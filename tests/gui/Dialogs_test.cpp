@@ -1,8 +1,8 @@
 #include "GuiFixture.h"
-#include "core/SettingsFile.h"
 #include "app/gui/AboutBox.h"
-#include "widgets/Look.h"
 #include "app/gui/MeCust.h"
+#include "core/SettingsFile.h"
+#include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 
 #include <QCheckBox>
@@ -66,7 +66,8 @@ TEST(MessageDialogTest, ButtonsSetTheResult) {
             else
                 d->findChild<QPushButton*>(QString::fromStdString(name))->click();
         });
-        EXPECT_EQ(ShowMsg(nullptr, static_cast<MsgType>(c.type), QStringLiteral("?")), c.result) << c.type << " " << name;
+        EXPECT_EQ(ShowMsg(nullptr, static_cast<MsgType>(c.type), QStringLiteral("?")), c.result)
+            << c.type << " " << name;
         EXPECT_TRUE(*seen);
     }
 }

@@ -1,10 +1,10 @@
 #include "GuiFixture.h"
-#include "widgets/MeMsag.h"
 #include "core/FileOps.h"
 #include "db/NumberKey.h"
 #include "records/Records.h"
 #include "records/gui/FolderChooser.h"
 #include "records/gui/MeFile.h"
+#include "widgets/MeMsag.h"
 
 #include <QCheckBox>
 #include <QLabel>

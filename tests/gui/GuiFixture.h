@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/TextCipher.h"
 #include "app/gui/Workstation.h"
+#include "core/TextCipher.h"
 #include "db/DbSession.h"
 #include "db/Schema.h"
 

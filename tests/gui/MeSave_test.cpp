@@ -11,9 +11,9 @@ using namespace oruk;
 using namespace oruk::gui;
 using oruk::test::Answers;
 using oruk::test::Click;
-using oruk::test::TypeChinese;
 using oruk::test::ClickRow;
 using oruk::test::OnNextModal;
+using oruk::test::TypeChinese;
 using oruk::test::WaitFor;
 
 class MeSaveTest : public oruk::test::RecordsGuiTest {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "GuiFixture.h"
-#include "widgets/MeMsag.h"
-#include "widgets/ValueGrid.h"
 #include "device/SimulatedDevice.h"
 #include "measurement/gui/Medec.h"
+#include "widgets/MeMsag.h"
+#include "widgets/ValueGrid.h"
 
 #include <QElapsedTimer>
 #include <QInputMethodEvent>

@@ -1,8 +1,8 @@
 #include "MeasurementFixture.h"
+#include "charts/RecordingCanvas.h"
 #include "core/SettingsFile.h"
 #include "widgets/Lamp.h"
 #include "widgets/SegmentDisplay.h"
-#include "charts/RecordingCanvas.h"
 
 #include <QLabel>
 #include <QMenu>

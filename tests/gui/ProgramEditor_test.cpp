@@ -1,17 +1,17 @@
 #include "GuiFixture.h"
 #include "analysis/Analysis.h"
-#include "core/OleDate.h"
-#include "app/gui/AnalysisWindow.h"
 #include "analysis/gui/Meany.h"
-#include "widgets/MeMsag.h"
+#include "app/gui/AnalysisWindow.h"
+#include "core/OleDate.h"
 #include "programs/ProgramLibrary.h"
 #include "programs/ProgramMatching.h"
 #include "programs/gui/ConditionPanels.h"
 #include "programs/gui/MeProGrp.h"
 #include "programs/gui/MeProItem.h"
 #include "programs/gui/MeProf.h"
-#include "widgets/PictureBox.h"
 #include "records/Records.h"
+#include "widgets/MeMsag.h"
+#include "widgets/PictureBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

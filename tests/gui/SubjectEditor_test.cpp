@@ -1,7 +1,7 @@
 #include "RecordsGuiFixture.h"
 #include "core/OleDate.h"
-#include "widgets/MeMsag.h"
 #include "records/gui/SubjectEditor.h"
+#include "widgets/MeMsag.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

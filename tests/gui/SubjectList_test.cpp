@@ -1,6 +1,6 @@
 #include "RecordsGuiFixture.h"
-#include "widgets/GradientHeader.h"
 #include "db/NumberKey.h"
+#include "widgets/GradientHeader.h"
 #include "widgets/SubjectList.h"
 #include "widgets/SubjectListModel.h"
 

@@ -1,11 +1,11 @@
 #include "GuiFixture.h"
-#include "core/Branding.h"
-#include "core/SettingsFile.h"
 #include "app/gui/AboutBox.h"
 #include "app/gui/MeCust.h"
-#include "widgets/MeMsag.h"
 #include "app/gui/MeStatu.h"
+#include "core/Branding.h"
+#include "core/SettingsFile.h"
 #include "reference/gui/Meadv.h"
+#include "widgets/MeMsag.h"
 
 #include <QAction>
 #include <QCheckBox>

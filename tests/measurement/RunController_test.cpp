@@ -9,8 +9,8 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace oruk {
 namespace {
@@ -174,14 +174,16 @@ TEST_F(RunControllerTest, StopEndsTheRunAndANewStartWaitsForIt) {
     std::vector<MeasureRunResult> results;
     int runs = 0;
     run.view.runStarted = [&] { events.push_back("started " + std::to_string(++runs)); };
-    run.view.pointStored = [&](const StoredPoint& p) { events.push_back("stored " + std::to_string(p.position)); };
+    run.view.pointStored = [&](const StoredPoint& p) {
+        events.push_back("stored " + std::to_string(p.position));
+    };
     run.view.request = [&](const OperatorRequest& r) {
         EXPECT_EQ(r.kind, OperatorRequest::Kind::ContinueTooLong);
         events.push_back("asked");
         run.Stop();
         if (runs == 1)
             run.Start(measure_); // at once, while the first run is still under way
-        return true; // go on: the stop, not the answer, ends the run
+        return true;             // go on: the stop, not the answer, ends the run
     };
     run.view.finished = [&](const MeasureRunResult& r) {
         events.push_back("finished");

@@ -1,7 +1,7 @@
 #include "RecordsFixture.h"
 #include "core/OleDate.h"
-#include "programs/ProgramLibrary.h"
 #include "db/DatabaseStartup.h"
+#include "programs/ProgramLibrary.h"
 #include "records/Records.h"
 
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "RecordsFixture.h"
-#include "programs/ProgramLibrary.h"
 #include "db/Provisioning.h"
+#include "programs/ProgramLibrary.h"
 #include "records/ReferenceBuild.h"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 // Build-time generator of the installed databases: the empty template and the two reference
 // databases made from the source files in resources/reference.
-#include "records/ReferenceBuild.h"
 #include "db/Schema.h"
+#include "records/ReferenceBuild.h"
 
 #include <QCoreApplication>
 #include <clocale>

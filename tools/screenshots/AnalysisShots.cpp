@@ -1,11 +1,11 @@
 // The analysis window: each of its eight pages for a stored measurement, the chart page once per
 // chart, a subject whose average energy is too low, and the progress box of a print job.
 #include "Shots.h"
-#include "app/gui/AnalysisWindow.h"
 #include "analysis/gui/Meany.h"
-#include "widgets/AbortBox.h"
+#include "app/gui/AnalysisWindow.h"
 #include "programs/ProgramLibrary.h"
 #include "records/Records.h"
+#include "widgets/AbortBox.h"
 
 #include <QListWidget>
 #include <QTabWidget>

@@ -4,8 +4,8 @@
 #include "records/Records.h"
 #include "records/gui/MeRead.h"
 #include "records/gui/MeSave.h"
-#include "widgets/MeasurementGrid.h"
 #include "records/gui/SubjectEditor.h"
+#include "widgets/MeasurementGrid.h"
 #include "widgets/SubjectList.h"
 
 #include <QDate>

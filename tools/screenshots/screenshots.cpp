@@ -2,17 +2,17 @@
 // windows can be looked at on a machine without a display.
 // Usage: oruk-screenshots OUTDIR [--size WxH]
 #include "Shots.h"
-#include "core/SettingsFile.h"
 #include "app/gui/AboutBox.h"
-#include "widgets/Look.h"
 #include "app/gui/MeCust.h"
-#include "widgets/MeMsag.h"
 #include "app/gui/MeStatu.h"
 #include "app/gui/Workstation.h"
+#include "core/SettingsFile.h"
 #include "db/DbSession.h"
-#include "records/ReferenceTexts.h"
 #include "db/Schema.h"
+#include "records/ReferenceTexts.h"
 #include "reference/gui/Meadv.h"
+#include "widgets/Look.h"
+#include "widgets/MeMsag.h"
 
 #include <QApplication>
 #include <QDir>

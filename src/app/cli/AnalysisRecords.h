@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/cli/AnalysisOutput.h"
-#include "programs/ProgramMatching.h"
 #include "db/DbSession.h"
+#include "programs/ProgramMatching.h"
 
 namespace oruk::cli {
 

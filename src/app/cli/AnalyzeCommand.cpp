@@ -1,14 +1,14 @@
 #include "analysis/Analysis.h"
-#include "core/OleDate.h"
-#include "core/Settings.h"
-#include "core/SettingsFile.h"
-#include "core/WorkDir.h"
 #include "app/cli/AnalysisOutput.h"
 #include "app/cli/AnalysisRecords.h"
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
 #include "app/cli/RecordSupport.h"
 #include "core/FileOps.h"
+#include "core/OleDate.h"
+#include "core/Settings.h"
+#include "core/SettingsFile.h"
+#include "core/WorkDir.h"
 #include "db/Schema.h"
 
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "app/cli/RecordSupport.h"
 
-#include "core/WorkDir.h"
 #include "app/cli/CliArgs.h"
+#include "core/WorkDir.h"
 #include "db/Provisioning.h"
 #include "db/ServerDatabase.h"
 

@@ -1,9 +1,9 @@
-#include "core/SettingsFields.h"
-#include "core/SettingsFile.h"
-#include "core/WorkDir.h"
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
 #include "app/cli/Json.h"
+#include "core/SettingsFields.h"
+#include "core/SettingsFile.h"
+#include "core/WorkDir.h"
 
 #include <ostream>
 #include <sstream>

@@ -1,7 +1,7 @@
 #include "app/gui/AboutBox.h"
 
-#include "core/Launcher.h"
 #include "core/Branding.h"
+#include "core/Launcher.h"
 #include "widgets/Look.h"
 
 #include <QFrame>

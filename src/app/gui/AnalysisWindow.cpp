@@ -1,16 +1,17 @@
 #include "app/gui/AnalysisWindow.h"
 
 #include "analysis/gui/Meany.h"
+#include "app/gui/Workstation.h"
 #include "core/SettingsFile.h"
 #include "widgets/MeMsag.h"
-#include "app/gui/Workstation.h"
 
 namespace oruk::gui {
 
 QDialog* MakeAnalysisWindow(Workstation& ws, QWidget* parent) {
     SharedState& state = ws.State();
     if (!state.current.IsComplete()) {
-        ShowMsg(parent, MsgType::InformImportant, QStringLiteral("24 個測定點尚未全部量測，無法進行能量分析。"));
+        ShowMsg(parent, MsgType::InformImportant,
+                QStringLiteral("24 個測定點尚未全部量測，無法進行能量分析。"));
         return nullptr;
     }
     DatabaseConnections& db = ws.Connections();

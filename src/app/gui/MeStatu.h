@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/DeviceControl.h"
 #include "db/DatabaseStartup.h"
+#include "device/DeviceControl.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/SharedState.h"
-#include "device/DeviceControl.h"
 #include "app/gui/MeForm.h"
-#include "device/SimulatedDevice.h"
+#include "core/SharedState.h"
 #include "db/DatabaseStartup.h"
+#include "device/DeviceControl.h"
+#include "device/SimulatedDevice.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "db/DbSession.h"
 #include "programs/ProgramEditor.h"
 #include "programs/ProgramLibrary.h"
-#include "db/DbSession.h"
 
 #include <QDialog>
 #include <array>

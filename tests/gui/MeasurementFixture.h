@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuiFixture.h"
+#include "SimulatedDeviceRig.h"
 #include "device/SimulatedDevice.h"
 #include "measurement/gui/Medec.h"
 #include "widgets/MeMsag.h"
@@ -70,26 +71,16 @@ class MeasureWindowTest : public WorkDirTest {
 protected:
     // pauseMs: how long the simulated operator takes to reach each point.
     void Open(const std::function<void(SharedState&)>& prepare = {}, int pauseMs = 300) {
-        SimulatedDeviceConfig config;
-        config.LatencyMs = 1;
-        auto clock = std::make_unique<SimClock>();
-        clock_ = clock.get();
-        auto sim = std::make_unique<SimulatedDevice>(*clock_, config);
-        sim_ = sim.get();
-        VirtualSubject subject;
-        subject.Currents = BalancedSubjectCurrents();
-        subject.PauseMs = pauseMs;
-        sim_->SetSubject(subject);
-        device_ = std::make_unique<DeviceControl>(std::move(sim), std::move(clock), TrayTexts{});
-        device_->SetFirstActivation(false);
-        device_->Search();
-        device_->WaitIdle();
+        SimulatedDeviceRig rig(pauseMs);
+        clock_ = rig.clock;
+        sim_ = rig.sim;
+        device_ = std::move(rig.device);
         ASSERT_TRUE(device_->Info().online);
         state_.WorkDir = dir;
         state_.DeviceOnline = true;
         // The references the simulated device measures with, so values come out as the subject's.
-        state_.settings.ProbeSdvL = config.SdvL;
-        state_.settings.ProbeSdvH = config.SdvH;
+        state_.settings.ProbeSdvL = rig.config.SdvL;
+        state_.settings.ProbeSdvH = rig.config.SdvH;
         if (prepare)
             prepare(state_);
         window_ = std::make_unique<gui::TMedec>(state_, *device_, sim_);

@@ -1,5 +1,6 @@
 // The run controller without widgets: runs on the device thread of a DeviceControl over the
 // simulated device and its simulated clock, reports arriving on this thread as a window gets them.
+#include "SimulatedDeviceRig.h"
 #include "device/DeviceControl.h"
 #include "device/SimulatedDevice.h"
 #include "measurement/RunController.h"
@@ -40,23 +41,14 @@ class RunControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         NeedApplication();
-        SimulatedDeviceConfig config;
-        config.LatencyMs = 1;
-        auto clock = std::make_unique<SimClock>();
-        clock_ = clock.get();
-        auto sim = std::make_unique<SimulatedDevice>(*clock_, config);
-        sim_ = sim.get();
-        VirtualSubject subject;
-        subject.Currents = BalancedSubjectCurrents();
-        sim_->SetSubject(subject);
-        device_ = std::make_unique<DeviceControl>(std::move(sim), std::move(clock), TrayTexts{});
-        device_->SetFirstActivation(false);
-        device_->Search();
-        device_->WaitIdle();
+        SimulatedDeviceRig rig;
+        clock_ = rig.clock;
+        sim_ = rig.sim;
+        device_ = std::move(rig.device);
         ASSERT_TRUE(device_->Info().online);
         // The references the simulated device measures with: values come out as the subject's.
-        measure_.settings.ProbeSdvL = calibrate_.settings.ProbeSdvL = config.SdvL;
-        measure_.settings.ProbeSdvH = calibrate_.settings.ProbeSdvH = config.SdvH;
+        measure_.settings.ProbeSdvL = calibrate_.settings.ProbeSdvL = rig.config.SdvL;
+        measure_.settings.ProbeSdvH = calibrate_.settings.ProbeSdvH = rig.config.SdvH;
         calibrate_.link = device_->Info().link;
         calibrate_.Today = [] { return std::string("2026/12/11"); };
     }

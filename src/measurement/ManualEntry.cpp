@@ -97,12 +97,47 @@ double ManualDateTime(bool ticked, double date, double time) {
     return std::floor(date) + seconds / 86400.0;
 }
 
-PointValues ManualValues(const OneBased<std::string, kPointCount>& textByPosition,
-                         const DisplayTables& tables) {
+ManualSheet::ManualSheet(const PointValues& source, const DisplayTables& tables)
+    : source_(source), pointOfPosition_(tables.PointIndexByPos) {
+    for (int pos = 1; pos <= kPointCount; ++pos)
+        text_[pos] = ManualCellText(source_[pointOfPosition_[pos]]);
+}
+
+ManualCell ManualSheet::Type(int position, const std::string& typed) {
+    const ManualCell c = NormaliseManualCell(typed);
+    if (!c.valid)
+        return c;
+    const std::string shown = ManualCellText(source_[pointOfPosition_[position]]);
+    auto number = [](const std::string& text) {
+        const std::string t = Trim(text);
+        return ParseNumber(t.empty() ? "0" : t);
+    };
+    if (number(typed) == number(shown)) { // the number the cell showed: nothing was changed
+        text_[position] = shown;
+        typed_[position].reset();
+    } else { // stored as the cell shows it, to one decimal
+        text_[position] = c.text;
+        typed_[position] = c.text.empty() ? 0.0 : std::strtod(c.text.c_str(), nullptr);
+    }
+    return c;
+}
+
+void ManualSheet::Clear() {
+    for (int pos = 1; pos <= kPointCount; ++pos) {
+        text_[pos].clear();
+        typed_[pos] = 0.0;
+    }
+}
+
+bool ManualSheet::AnyValue() const {
+    return std::any_of(text_.begin(), text_.end(), [](const std::string& t) { return !t.empty(); });
+}
+
+PointValues ManualSheet::Values() const {
     PointValues values{};
     for (int pos = 1; pos <= kPointCount; ++pos) {
-        const ManualCell c = NormaliseManualCell(textByPosition[pos]);
-        values[tables.PointIndexByPos[pos]] = c.valid ? std::clamp(c.value, 0.0, 200.0) : 0.0;
+        const int point = pointOfPosition_[pos];
+        values[point] = typed_[pos].value_or(source_[point]);
     }
     return values;
 }

@@ -47,8 +47,37 @@ ManualPickers ManualPickersFor(ManualEntryMode mode, double sourceDate, double n
 // when the box is not ticked.
 double ManualDateTime(bool ticked, double date, double time);
 
-// The values a save stores, by point index, from the cell texts by display position.
-PointValues ManualValues(const OneBased<std::string, kPointCount>& textByPosition,
-                         const DisplayTables& tables);
+// The 24 values as the window holds them, by display position. A value keeps what it was read
+// with until the operator types into its cell: the grid shows it to one decimal, and correcting
+// one point must neither round the others nor clamp those above 200.
+class ManualSheet {
+public:
+    ManualSheet(const PointValues& source, const DisplayTables& tables);
+
+    // What the cell of a display position shows.
+    const std::string& Text(int position) const { return text_[position]; }
+    // The operator's text for a cell, normalised. A text that is no number leaves the cell as it
+    // was; typing what the cell showed on opening keeps the value as it was read.
+    ManualCell Type(int position, const std::string& typed);
+    void Clear(); // every cell empty
+    bool AnyValue() const;
+    // The values a save stores, by point index: the typed ones as their cells show them.
+    PointValues Values() const;
+
+private:
+    PointValues source_;
+    OneBased<int, kPointCount> pointOfPosition_;
+    OneBased<std::string, kPointCount> text_;
+    OneBased<std::optional<double>, kPointCount> typed_; // none: the value as read
+};
+
+// What the operator can change in the window; Escape asks before throwing a difference away.
+struct ManualInputs {
+    PointValues values{};
+    bool high = false, ticked = false;
+    double date = 0, time = 0;
+    std::string memo;
+    friend bool operator==(const ManualInputs&, const ManualInputs&) = default;
+};
 
 } // namespace oruk

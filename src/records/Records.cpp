@@ -398,8 +398,6 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
         return {SubjectChange::EmptyNumber, {}, {}};
-    if (const auto tooLong = SubjectFieldTooLong(s))
-        return {SubjectChange::TooLong, {}, *tooLong};
     try {
         return ChangeSubjectRow(o, n, s);
     } catch (const DbError& e) {
@@ -415,6 +413,8 @@ SubjectChangeResult Records::ChangeSubjectRow(const std::string& o, const std::s
     if (!row)
         return {SubjectChange::NotFound, {}, {}};
     const QVariant rowid = row->rowid;
+    if (const auto tooLong = ChangedFieldTooLong(rowid, s))
+        return {SubjectChange::TooLong, {}, *tooLong};
     const QVariantList fields{ToQ(TrimText(s.Name)), s.Male ? 1 : 0,         BirthdayValue(s.Birth),
                               ToQ(TrimText(s.Addr)), ToQ(TrimText(s.Tel)),   ToQ(TrimText(s.Tel2)),
                               ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)), ToQ(s.Memo)};
@@ -603,6 +603,21 @@ void LoadIntoSharedState(SharedState& state, const Records::Loaded& loaded) {
     state.current = loaded.record;
     state.NewMeasurementData();
     state.MeasuredPointCount = 0;
+}
+
+std::optional<FieldTooLong> ChangedSubjectFieldTooLong(const Subject& stored, const Subject& changed) {
+    // Fields left as stored count as fitting, whatever their length.
+    Subject checked = changed;
+    for (std::string Subject::*field : {&Subject::CustNo, &Subject::Name, &Subject::Addr, &Subject::Email,
+                                        &Subject::Tel, &Subject::Tel2, &Subject::Tel3})
+        if (TrimText(changed.*field) == TrimText(stored.*field))
+            (checked.*field).clear();
+    return SubjectFieldTooLong(checked);
+}
+
+std::optional<FieldTooLong> Records::ChangedFieldTooLong(const QVariant& rowid, const Subject& changed) {
+    QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MECUST WHERE rowid = ?").arg(kSubjectColumns), {rowid});
+    return q.next() ? ChangedSubjectFieldTooLong(ReadSubject(q, 0), changed) : SubjectFieldTooLong(changed);
 }
 
 } // namespace oruk

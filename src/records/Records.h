@@ -163,6 +163,8 @@ private:
     SubjectChangeResult TakenBy(const std::string& number);
     SubjectChangeResult ChangeSubjectRow(const std::string& oldNo, const std::string& newNo,
                                          const Subject& s);
+    // The first field over its limit among those that differ from the stored row.
+    std::optional<FieldTooLong> ChangedFieldTooLong(const QVariant& rowid, const Subject& changed);
     QString SortExpression(int sortColumn) const;
     QString MeasurementsOfNumber() const; // "CUSTNO = ?" for MEDATA, without letter case
     std::optional<int> PositionOfRow(int sortColumn, const QString& where, const QVariantList& params);
@@ -172,5 +174,9 @@ private:
 // Loading a record: the subject and measurement become current, the analysis window starts on its
 // first page with every chart chosen, and no point counts as freshly measured.
 void LoadIntoSharedState(SharedState& state, const Records::Loaded& loaded);
+
+// A change is held to the limits only in the fields it changes (trimmed texts compared): a longer
+// text an import or an older file stored stays whole until someone edits that field.
+std::optional<FieldTooLong> ChangedSubjectFieldTooLong(const Subject& stored, const Subject& changed);
 
 } // namespace oruk

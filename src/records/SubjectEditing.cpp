@@ -1,7 +1,7 @@
 #include "records/SubjectEditing.h"
 
-#include "records/Records.h"
-
+#include <QString>
+#include <algorithm>
 #include <cmath>
 
 namespace oruk {
@@ -32,6 +32,17 @@ bool UntickOnPickerEnter(const BirthdayStart& start, double pickerDay) {
 
 double StoredBirthday(bool ticked, double pickerDay) {
     return ticked ? std::floor(pickerDay) : 0.0;
+}
+
+int BoxLimit(const std::string& stored, int columnLimit) {
+    return std::max(columnLimit, static_cast<int>(QString::fromStdString(stored).size()));
+}
+
+bool SubjectEdited(const Subject& opened, const Subject& now) {
+    return opened.CustNo != now.CustNo || opened.Name != now.Name || opened.Male != now.Male ||
+           opened.Birth != now.Birth || opened.Addr != now.Addr || opened.Email != now.Email ||
+           opened.Tel != now.Tel || opened.Tel2 != now.Tel2 || opened.Tel3 != now.Tel3 ||
+           opened.Memo != now.Memo;
 }
 
 } // namespace oruk

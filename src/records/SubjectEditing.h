@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WindowModes.h"
+#include "records/Records.h"
 
 #include <string>
 
@@ -29,5 +30,14 @@ bool UntickOnPickerEnter(const BirthdayStart& start, double pickerDay);
 
 // DBIRTH as written: the picker's day without a time part when ticked, 0 otherwise.
 double StoredBirthday(bool ticked, double pickerDay);
+
+// How many characters a text box takes (as the box counts them, in UTF-16 units): the column's
+// limit, or more when the stored text is longer (an import, an older file, the server), so the
+// box shows it whole rather than cutting it. Typing more than the limit stays impossible, and a
+// save refuses the field only when it was changed.
+int BoxLimit(const std::string& stored, int columnLimit);
+
+// Whether the boxes differ from what the editor opened with (what Escape would throw away).
+bool SubjectEdited(const Subject& opened, const Subject& now);
 
 } // namespace oruk

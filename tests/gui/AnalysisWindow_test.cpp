@@ -7,6 +7,7 @@
 #include "programs/ProgramLibrary.h"
 #include "records/Records.h"
 #include "widgets/AbortBox.h"
+#include "widgets/MeMsag.h"
 #include "widgets/ReportPrinting.h"
 #include "widgets/ValueGrid.h"
 
@@ -29,6 +30,7 @@
 
 using namespace oruk;
 using namespace oruk::gui;
+using oruk::test::OnNextModal;
 using oruk::test::WaitFor;
 
 namespace {
@@ -232,6 +234,70 @@ TEST_F(AnalysisWindowTest, AnEditedStoredRecordIsWrittenWhenTheListLeavesIt) {
     EXPECT_EQ(JoinMemo(State().current.Memo), "舊的記錄") << "CurMemo is the current measurement's own";
     EXPECT_EQ(w.TreatmentRecord->toPlainText(), QStringLiteral("舊的記錄"));
     EXPECT_FALSE(w.MemoChanged()) << "loading a record's text is not an edit";
+}
+
+// Going back to a row whose treatment record was written shows the stored text, and editing it
+// again adds to what is stored instead of overwriting it with the text the window opened with.
+TEST_F(AnalysisWindowTest, ARowWrittenFromTheWindowShowsItsStoredRecordWhenChosenAgain) {
+    LoadCurrent(newestKey_);
+    TMeany& w = Open();
+    w.PageControl1->setCurrentIndex(0);
+    ClickRow(w.RecordList1, 2);
+    Type(w, QStringLiteral("腰痛"));
+    w.PageControl1->setCurrentIndex(0);
+    ClickRow(w.RecordList1, 0);
+    ASSERT_EQ(StoredMemo(olderKey_), "腰痛");
+
+    ClickRow(w.RecordList1, 2);
+    EXPECT_EQ(w.TreatmentRecord->toPlainText(), QStringLiteral("腰痛"));
+    Type(w, QStringLiteral("，已改善"));
+    w.PageControl1->setCurrentIndex(0);
+    ClickRow(w.RecordList1, 0);
+    EXPECT_EQ(StoredMemo(olderKey_), "腰痛，已改善");
+}
+
+// A treatment record the database refuses stays in the window, still marked changed: the list
+// does not leave its row, closing asks before the edit is lost, and the next try writes it.
+TEST_F(AnalysisWindowTest, ATreatmentRecordThatCannotBeWrittenStaysAndIsTriedAgain) {
+    DbSession& db = *ws_->Connections().main;
+    LoadCurrent(newestKey_);
+    TMeany& w = Open();
+    Type(w, QStringLiteral("頭暈"));
+    db.Exec(QStringLiteral("CREATE TRIGGER refuse_memo BEFORE UPDATE ON MEDATA "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    QStringList told;
+    auto answer = [&told](bool yes) {
+        return OnNextModal<TMeMsag>([&told, yes](TMeMsag* m) {
+            told << m->Memo1->toPlainText();
+            (yes || !m->Button2->isVisible() ? (m->Button1->isVisible() ? m->Button1 : m->Button3)
+                                             : m->Button2)
+                ->click();
+        });
+    };
+    w.PageControl1->setCurrentIndex(0);
+    auto toldRow = answer(true);
+    ClickRow(w.RecordList1, 2);
+    ASSERT_TRUE(WaitFor([&] { return *toldRow; }));
+    EXPECT_EQ(told.value(0), QStringLiteral("處置記錄無法寫入資料庫，請稍後再試。"));
+    EXPECT_EQ(w.Analysed().MKey, newestKey_);
+    EXPECT_EQ(w.RecordList1->currentIndex().row(), 0);
+    EXPECT_TRUE(w.MemoChanged());
+    EXPECT_EQ(w.TreatmentRecord->toPlainText(), QStringLiteral("舊的記錄頭暈"));
+
+    auto toldClose = answer(false);
+    QTest::keyClick(w.RecordList1, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return *toldClose; }));
+    EXPECT_EQ(told.value(1),
+              QStringLiteral("處置記錄無法寫入資料庫，修改的內容還沒有儲存。確定要離開並放棄這些修改嗎?"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(StoredMemo(newestKey_), "舊的記錄");
+
+    db.Exec(QStringLiteral("DROP TRIGGER refuse_memo"));
+    QTest::keyClick(w.RecordList1, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_EQ(StoredMemo(newestKey_), "舊的記錄頭暈");
 }
 
 TEST_F(AnalysisWindowTest, WithAnUnsavedCurrentMeasurementOnlyTheSwitchedRowIsWritten) {

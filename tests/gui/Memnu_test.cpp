@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
+#include <functional>
 
 using namespace oruk;
 using namespace oruk::gui;
@@ -185,6 +186,69 @@ TEST_F(MemnuTest, ModesOneAndTwoWriteTheDatabase) {
     EXPECT_FALSE(w->Saved());
     EXPECT_TRUE(told->value(0).contains(QStringLiteral("沒有儲存")));
     EXPECT_EQ(records.MeasurementCount("gone"), 0);
+}
+
+// Correcting one point stores that point as typed; every other value stays exactly as it was read,
+// however the grid rounds it, and also above 200 (only typed values are held to 0.1 - 200.0).
+TEST_F(MemnuTest, ValuesNotTypedAreStoredExactlyAsRead) {
+    CreateMainFile(dir / "main.db");
+    DbSession db(dir / "main.db", DbMode::ReadWrite);
+    EnsureNumberKeys(db);
+    Records records(db);
+    Subject s;
+    s.CustNo = "X1";
+    ASSERT_EQ(records.AddSubject(s).outcome, SubjectChange::Done);
+    MeasurementRecord read;
+    read.MeDate = 46000.5;
+    for (int p = 1; p <= kPointCount; ++p)
+        read.Values[p] = 10 + p / 3.0; // 10.333.., 10.666.., shown to one decimal
+    read.Values[2] = 250.25;           // above 200
+    const int point1 = state.tables.PointIndexByPos[1];
+    const int mkey = *records.SaveMeasurement("X1", read);
+
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        state.current = read;
+        auto w = Open(mode, &records, {mkey, "X1"});
+        TypeAt(*w, 1, QStringLiteral("55.5"));
+        TypeAt(*w, 3, w->Grid->CellText(CellOfPosition(3)).trimmed()); // the shown text again
+        Click(w->SaveButton);
+        ASSERT_TRUE(w->Saved());
+        const PointValues saved = mode == 1 ? records.FindMeasurement(mkey)->Values : state.current.Values;
+        for (int p = 1; p <= kPointCount; ++p)
+            EXPECT_EQ(saved[p], p == point1 ? 55.5 : read.Values[p]) << "point " << p;
+    }
+}
+
+TEST_F(MemnuTest, EscapeAsksBeforeDiscardingChanges) {
+    state.current.Values.fill(20);
+    const struct {
+        const char* what;
+        std::function<void(TMemnu&)> change; // none: nothing changed
+        bool answer, closed;
+    } cases[] = {
+        {"nothing changed", {}, false, true},
+        {"a value typed, kept", [](TMemnu& w) { TypeAt(w, 4, QStringLiteral("30")); }, false, false},
+        {"a value typed, discarded", [](TMemnu& w) { TypeAt(w, 4, QStringLiteral("30")); }, true, true},
+        {"the memo typed, kept", [](TMemnu& w) { QTest::keyClicks(w.Memo, "x"); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = Open(3);
+        if (c.change)
+            c.change(*w);
+        auto asked = Answers({c.answer}, c.change ? 20000 : 300);
+        QTest::keyClick(w->Grid, Qt::Key_Escape);
+        if (!c.change)
+            QTest::qWait(400);
+        EXPECT_EQ(asked->size(), c.change ? 1 : 0);
+        if (c.change) {
+            EXPECT_EQ(asked->value(0), QStringLiteral("輸入的資料尚未儲存，確定要放棄這些修改嗎?"));
+        }
+        EXPECT_EQ(w->isVisible(), !c.closed);
+        EXPECT_FALSE(w->Saved());
+        EXPECT_EQ(state.current.Values[state.tables.PointIndexByPos[4]], 20);
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 
 using namespace oruk;
@@ -279,6 +280,55 @@ TEST_F(ProgramWindowTest, ADuplicateNumberIsRefusedAndLeavingKeepsTheListWhereIt
     EXPECT_EQ(lib.ProgramCount(), 2);
     EXPECT_EQ(w.CurrentProgram()->ProNo, "C1");
     EXPECT_EQ(w.ProgramTable->currentIndex().row(), 1);
+}
+
+// Escape on the item window: untouched it just closes; with typed changes it asks first, and "否"
+// keeps the window with what was typed.
+TEST_F(ProgramWindowTest, EscapeOnTheItemWindowAsksBeforeDiscardingTypedChanges) {
+    Program p;
+    p.ProNo = "E1";
+    p.ProName = "頭痛";
+    lib.AddProgram(p);
+    TMeProf& w = Open();
+    ClickGrid(w.ProgramTable, 0);
+    const struct {
+        const char* what;
+        bool type;
+        QList<bool> answers; // to the questions of each Escape, in turn
+    } cases[] = {
+        {"untouched", false, {}},
+        {"typed: kept, then discarded", true, {false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList asked;
+        QList<bool> openAfter;
+        auto seen = OnNextModal<TMeProItem>([&](TMeProItem* item) {
+            if (c.type)
+                Type(item->NameEdit, QStringLiteral("偏頭痛"));
+            for (int i = 0; i < std::max<int>(1, c.answers.size()); ++i) {
+                if (i < c.answers.size()) {
+                    const bool yes = c.answers[i];
+                    OnNextModal<TMeMsag>([&asked, yes](TMeMsag* m) {
+                        asked << m->Memo1->toPlainText();
+                        (yes ? m->Button1 : m->Button2)->click();
+                    });
+                }
+                QTest::keyClick(item->NameEdit, Qt::Key_Escape);
+                openAfter << item->isVisible();
+                if (openAfter.back()) {
+                    EXPECT_EQ(item->NameEdit->text(), QStringLiteral("偏頭痛"));
+                }
+            }
+        });
+        Click(w.ChangeProgramButton);
+        ASSERT_TRUE(*seen);
+        EXPECT_EQ(asked.size(), c.answers.size());
+        for (const QString& q : asked)
+            EXPECT_EQ(q, QStringLiteral("輸入的資料尚未儲存，確定要放棄這些修改嗎?"));
+        EXPECT_EQ(openAfter, c.type ? (QList<bool>{true, false}) : QList<bool>{false});
+        EXPECT_EQ(lib.FindProgram("E1")->ProName, "頭痛");
+    }
 }
 
 // A measurement whose heart meridian is low on both sides.

@@ -182,4 +182,69 @@ TEST_F(SubjectEditorTest, ChangingWithoutTouchingTheBirthdayKeepsNone) {
     EXPECT_EQ(s.Tel, "02-555");
 }
 
+TEST_F(SubjectEditorTest, AStoredTextOverTheLimitIsShownWholeAndRefusedOnlyWhenChanged) {
+    const QString longName = QStringLiteral("歐陽").repeated(12); // 24 characters, the box takes 20
+    AddSubject("IMP-1", "x");
+    db->Exec("UPDATE MECUST SET NAME = ?", {longName});
+
+    auto e = Open(SubjectEditorMode::Change, "IMP-1");
+    EXPECT_EQ(e->NameBox->text(), longName);
+    Retype(e->Tel, QString(31, QLatin1Char('7'))); // typing stops at the limit
+    EXPECT_EQ(e->Tel->text(), QString(30, QLatin1Char('7')));
+    QTest::mouseClick(e->SaveButton, Qt::LeftButton);
+    EXPECT_EQ(e->result(), QDialog::Accepted);
+    EXPECT_EQ(records->FindSubject("IMP-1")->Name, longName.toStdString());
+    EXPECT_EQ(records->FindSubject("IMP-1")->Tel, std::string(30, '7'));
+
+    // Changing the long name itself, still over the limit: refused in words, nothing stored.
+    auto f = Open(SubjectEditorMode::Change, "IMP-1");
+    f->NameBox->setFocus();
+    QTest::keyClick(f->NameBox, Qt::Key_End);
+    QTest::keyClick(f->NameBox, Qt::Key_Backspace);
+    Retype(f->Tel, QStringLiteral("02-1"));
+    EXPECT_EQ(SaveExpectingNotice(*f),
+              QStringLiteral("「姓名」最多 20 個字，輸入的文字太長，資料沒有儲存。"));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(records->FindSubject("IMP-1")->Name, longName.toStdString());
+    EXPECT_EQ(records->FindSubject("IMP-1")->Tel, std::string(30, '7'));
+}
+
+// Escape throws typed changes away only after a question; an untouched editor just closes.
+TEST_F(SubjectEditorTest, EscapeAsksBeforeDiscardingTypedChanges) {
+    AddSubject("E1", "Lee");
+    const struct {
+        const char* what;
+        bool type;
+        bool answer; // to the question, when one comes
+        bool closed; // the editor is gone after Escape
+    } cases[] = {
+        {"nothing typed", false, false, true},
+        {"typed, kept", true, false, false},
+        {"typed, discarded", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = Open(SubjectEditorMode::Change, "E1");
+        if (c.type)
+            Retype(e->NameBox, QStringLiteral("Lin"));
+        QString asked;
+        auto seen = OnNextModal<TMeMsag>(
+            [&](TMeMsag* m) {
+                asked = m->Memo1->toPlainText();
+                (c.answer ? m->Button1 : m->Button2)->click();
+            },
+            c.type ? 60000 : 300);
+        QTest::keyClick(e->NameBox, Qt::Key_Escape);
+        if (!c.type)
+            QTest::qWait(400);
+        EXPECT_EQ(*seen, c.type);
+        if (c.type) {
+            EXPECT_EQ(asked, QStringLiteral("輸入的資料尚未儲存，確定要放棄這些修改嗎?"));
+        }
+        EXPECT_EQ(e->isVisible(), !c.closed);
+        EXPECT_EQ(e->NameBox->text(), c.type ? QStringLiteral("Lin") : QStringLiteral("Lee"));
+        EXPECT_EQ(records->FindSubject("E1")->Name, "Lee");
+    }
+}
+
 } // namespace

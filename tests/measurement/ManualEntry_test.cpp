@@ -91,25 +91,64 @@ TEST(ManualEntryTest, StoredDateTimeIsTheDayWithTheTimeToTheSecond) {
     EXPECT_NEAR(ManualDateTime(true, 45000.9, time), 45000 + (14 * 3600 + 30 * 60 + 15) / 86400.0, 1e-9);
 }
 
-TEST(ManualEntryTest, ValuesLandAtThePointIndexesOfAnyOrder) {
+TEST(ManualEntryTest, TypedValuesLandAtThePointIndexesOfAnyOrder) {
     const DisplayTables standard = DefaultDisplayTables();
     const DisplayTables alt = BuildDisplayTables(1, standard.MeridianOrder, 0, DefaultMeridianCoefficients());
     for (const DisplayTables* tables : {&standard, &alt}) {
-        OneBased<std::string, kPointCount> texts;
+        ManualSheet sheet(PointValues{}, *tables);
         for (int pos = 1; pos <= kPointCount; ++pos)
-            texts[pos] = std::to_string(pos) + ".5";
-        texts[3] = "";
-        texts[4] = "300";
-        const PointValues v = ManualValues(texts, *tables);
+            sheet.Type(pos, std::to_string(pos) + ".5");
+        sheet.Type(3, "");
+        sheet.Type(4, "300");
+        const PointValues v = sheet.Values();
         for (int pos = 1; pos <= kPointCount; ++pos) {
             const double expected = pos == 3 ? 0 : (pos == 4 ? 200 : pos + 0.5);
             EXPECT_DOUBLE_EQ(v[tables->PointIndexByPos[pos]], expected) << "position " << pos;
         }
     }
     // Position 2 of the alternative order is the left large intestine point (index 6).
-    OneBased<std::string, kPointCount> one;
-    one[2] = "33.3";
-    EXPECT_DOUBLE_EQ(ManualValues(one, alt)[6], 33.3);
+    ManualSheet one(PointValues{}, alt);
+    one.Type(2, "33.3");
+    EXPECT_DOUBLE_EQ(one.Values()[6], 33.3);
+}
+
+// What a cell stores and shows after typing, for values read as 123.456 (shown "123.5"), 250
+// (above the 200 that typing allows) and 12.3.
+TEST(ManualEntryTest, OnlyTypedCellsTakeTheTypedValue) {
+    const DisplayTables tables = DefaultDisplayTables();
+    const int point = tables.PointIndexByPos[1];
+    const struct {
+        double read;
+        const char* typed; // nullptr: not typed
+        double stored;
+        const char* shown;
+    } cases[] = {
+        {123.456, nullptr, 123.456, "123.5"},
+        {123.456, "123.5", 123.456, "123.5"}, // the number it showed: no change
+        {123.456, "123.4", 123.4, "123.4"},
+        {250, nullptr, 250, "250.0"},
+        {250, "250", 250, "250.0"},
+        {250, "300", 200, "200.0"},
+        {250, "x", 250, "250.0"}, // no number: the cell keeps what it was
+        {12.3, "0.05", 0, ""},
+    };
+    auto trimmed = [](std::string t) { return t.erase(0, t.find_first_not_of(' ')); };
+    for (const auto& c : cases) {
+        PointValues read{};
+        read[point] = c.read;
+        ManualSheet sheet(read, tables);
+        if (c.typed)
+            sheet.Type(1, c.typed);
+        EXPECT_EQ(sheet.Values()[point], c.stored) << c.read << " " << (c.typed ? c.typed : "-");
+        EXPECT_EQ(trimmed(sheet.Text(1)), c.shown) << c.read << " " << (c.typed ? c.typed : "-");
+    }
+    PointValues read{};
+    read[point] = 40;
+    ManualSheet sheet(read, tables);
+    EXPECT_TRUE(sheet.AnyValue());
+    sheet.Clear();
+    EXPECT_FALSE(sheet.AnyValue());
+    EXPECT_EQ(sheet.Values()[point], 0);
 }
 
 } // namespace

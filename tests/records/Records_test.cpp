@@ -304,6 +304,44 @@ TEST_P(RecordsTest, TextsLongerThanTheEditorTakesAreRefused) {
     }
 }
 
+// A longer text an import put into a row stays whole: a change is refused only in a field it
+// changes, and the message names that field.
+TEST_P(RecordsTest, StoredTextsOverTheLimitStayUntilTheirFieldIsChanged) {
+    const std::string longName(26, 'N'), longAddr(60, 'A');
+    struct Case {
+        const char* what;
+        std::string Subject::*field;
+        std::string typed, stored; // the field's text given to the change, and as stored after
+        const char* refused;       // the caption a refusal names; "" when the change is written
+    };
+    const Case cases[] = {
+        {"another field", &Subject::Tel, "02-1234", "02-1234", ""},
+        {"the name, blanks around it", &Subject::Name, "  " + longName + " ", longName, ""},
+        {"the name, still too long", &Subject::Name, longName.substr(1), longName, "姓名"},
+        {"the name, made to fit", &Subject::Name, std::string(20, 'n'), std::string(20, 'n'), ""},
+        {"the address, longer still", &Subject::Addr, longAddr + "B", longAddr, "地址"},
+    };
+    ASSERT_EQ(records.AddSubject(Make("IMP-1", "x")).outcome, SubjectChange::Done);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Exec("UPDATE MECUST SET NAME = ?, ADDR = ?, TEL = ''",
+                {QString::fromStdString(longName), QString::fromStdString(longAddr)});
+        Subject changed = *records.FindSubject("IMP-1");
+        changed.*c.field = c.typed;
+        const SubjectChangeResult r = records.ChangeSubject("IMP-1", changed);
+        EXPECT_EQ(r.outcome, *c.refused ? SubjectChange::TooLong : SubjectChange::Done);
+        EXPECT_EQ(r.tooLong.caption, c.refused);
+        Subject expected = Make("IMP-1", longName);
+        expected.Addr = longAddr;
+        if (!*c.refused)
+            expected.*c.field = c.stored;
+        const Subject stored = *records.FindSubject("IMP-1");
+        EXPECT_EQ(stored.Name, expected.Name);
+        EXPECT_EQ(stored.Addr, expected.Addr);
+        EXPECT_EQ(stored.Tel, expected.Tel);
+    }
+}
+
 TEST_P(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
     Subject s = Make("S1", "Lin", 30000);
     s.Memo = "allergic";

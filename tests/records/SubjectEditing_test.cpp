@@ -34,3 +34,17 @@ TEST(SubjectEditing, CaptionAndStatusByMode) {
                   "新增受測者資料，編號及性別部分務必輸入，其他部分則不限定。確認後請將資料儲存。");
     }
 }
+
+TEST(SubjectEditing, ABoxTakesAStoredTextWholeAndOtherwiseItsLimit) {
+    const struct {
+        std::string stored;
+        int limit, expected;
+    } cases[] = {
+        {"", 20, 20},
+        {std::string(20, 'x'), 20, 20},
+        {std::string(26, 'x'), 20, 26},                           // longer than the column: shown whole
+        {"測測測測測測測測測測測測測測測測測測測測測測", 20, 22}, // counted in characters, not bytes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoxLimit(c.stored, c.limit), c.expected) << c.stored;
+}

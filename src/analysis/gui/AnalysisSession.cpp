@@ -51,6 +51,10 @@ std::optional<int> AnalysisSession::AnalysedRow() {
 RecordChoiceOutcome AnalysisSession::ChooseRecord(int row) {
     RecordChoiceOutcome outcome;
     outcome.kept = KeepTreatmentRecord();
+    if (outcome.kept == TreatmentWrite::Failed) {
+        outcome.choice = RecordChoice::Kept;
+        return outcome;
+    }
     const auto m = records_->RowAt(row);
     if (!m)
         return outcome;
@@ -146,19 +150,22 @@ void AnalysisSession::PasteIntoTreatment(const std::string& selected) {
 TreatmentWrite AnalysisSession::KeepTreatmentRecord() {
     const MemoKeeping keep =
         oruk::KeepTreatmentRecord(treatmentChanged_, analysed_.MKey, ctx_.state.current.MKey);
-    treatmentChanged_ = false;
     const std::vector<std::string> lines = SplitMemo(treatment_);
     analysed_.Memo = lines;
     if (keep.copyToCurrent)
         ctx_.state.current.Memo = lines;
-    if (keep.writeRow <= 0 || !Usable(ctx_.main))
+    if (keep.writeRow <= 0 || !Usable(ctx_.main)) {
+        treatmentChanged_ = false;
         return TreatmentWrite::Nothing;
+    }
     try {
         Records(*ctx_.main).WriteTreatmentMemo(keep.writeRow, lines);
-        return TreatmentWrite::Written;
     } catch (const DbError&) {
         return TreatmentWrite::Failed;
     }
+    treatmentChanged_ = false;
+    records_->MemoWritten(keep.writeRow, JoinMemo(lines));
+    return TreatmentWrite::Written;
 }
 
 // ---- matched programs --------------------------------------------------------------------------

@@ -48,7 +48,7 @@ struct AdviceTexts {
 enum class TreatmentWrite {
     Nothing, // unchanged, or the analysed measurement is not stored: nothing written
     Written, // MEMO1 of the analysed measurement's row written
-    Failed,  // the database refused the write (the text stays in the session)
+    Failed,  // the database refused the write: the text stays, still marked changed
 };
 
 // What choosing a row of the record list did.
@@ -56,6 +56,7 @@ enum class RecordChoice {
     NoRow,      // no such row
     Unfinished, // a measurement with a missing value: shown as unfinished, not analysed
     Analysed,   // the row's measurement is the analysed one now
+    Kept,       // the treatment record could not be written: the analysed one stays, edit and all
 };
 struct RecordChoiceOutcome {
     RecordChoice choice = RecordChoice::NoRow;
@@ -85,7 +86,8 @@ public:
     // The list position of the analysed measurement; nothing when it is not stored.
     std::optional<int> AnalysedRow();
     // Keeps the treatment record, then makes the row's measurement the analysed one (a measurement
-    // with a missing value is only reported unfinished).
+    // with a missing value is only reported unfinished). When the record cannot be written the
+    // analysed measurement stays, so the edit is not lost.
     RecordChoiceOutcome ChooseRecord(int row);
 
     // ---- the analysed record ----
@@ -110,7 +112,8 @@ public:
     // "貼上": an empty line and the selected text after the record (an edit).
     void PasteIntoTreatment(const std::string& selected);
     // An edited record goes to the analysed measurement's row (when it is stored) and to the
-    // current measurement (when it is the analysed one or the analysed one is not stored).
+    // current measurement (when it is the analysed one or the analysed one is not stored). It
+    // stays marked changed until the row has it, so a failed write is tried again.
     TreatmentWrite KeepTreatmentRecord();
 
     // ---- matched programs ----

@@ -197,9 +197,9 @@ void TMeany::BuildRecordLists() {
     RecordList2->setSelectionModel(RecordList1->selectionModel()); // one selection, two views
     delete own;
     connect(RecordList1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
+            [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (!quietSelect_ && current.isValid())
-                    RecordRowChanged(current.row());
+                    RecordRowChanged(current.row(), previous.row());
             });
     Unfinished1 = new QLabel(QStringLiteral("Unfinished"), this);
     Unfinished2 = new QLabel(QStringLiteral("Unfinished"), this);
@@ -313,9 +313,19 @@ void TMeany::TellIfNotWritten(TreatmentWrite kept) {
         ShowMsg(this, MsgType::InformImportant, QStringLiteral("處置記錄無法寫入資料庫，請稍後再試。"));
 }
 
-void TMeany::RecordRowChanged(int row) {
+void TMeany::RecordRowChanged(int row, int previous) {
     const RecordChoiceOutcome outcome = session_->ChooseRecord(row);
     TellIfNotWritten(outcome.kept);
+    if (outcome.choice == RecordChoice::Kept) {
+        // The list goes back to the analysed row, whose edit is still to be written.
+        quietSelect_ = true;
+        if (previous >= 0)
+            RecordList1->selectRow(previous);
+        else
+            RecordList1->clearSelection();
+        quietSelect_ = false;
+        return;
+    }
     if (outcome.choice == RecordChoice::NoRow)
         return;
     const bool complete = outcome.choice == RecordChoice::Analysed;
@@ -347,7 +357,10 @@ void TMeany::Print() {
 }
 
 void TMeany::done(int result) {
-    TellIfNotWritten(session_->KeepTreatmentRecord());
+    if (session_->KeepTreatmentRecord() == TreatmentWrite::Failed &&
+        !ShowMsg(this, MsgType::AskImportant,
+                 QStringLiteral("處置記錄無法寫入資料庫，修改的內容還沒有儲存。確定要離開並放棄這些修改嗎?")))
+        return; // the window stays, the edit still marked, so closing again tries again
     if (!session_->KeepChoices(PageControl1->currentIndex(), PrintOptions->Options(),
                                IndexSelector->currentIndex()))
         ShowMsg(this, MsgType::InformImportant, QStringLiteral("設定檔無法寫入，列印選項將不會保留到下次。"));

@@ -131,7 +131,7 @@ private:
     void TakePanelWidgets();
     void FillAll();
     void PageChanged(int index);
-    void RecordRowChanged(int row);
+    void RecordRowChanged(int row, int previous);
     void ShowTreatmentText();
     void PasteIntoRecord(const QString& text);
     void TellIfNotWritten(TreatmentWrite kept);

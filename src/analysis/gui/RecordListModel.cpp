@@ -61,6 +61,12 @@ std::optional<int> RecordListModel::RowOfKey(int mkey) {
     return position;
 }
 
+void RecordListModel::MemoWritten(int mkey, const std::string& memo1) {
+    for (StoredMeasurement& m : rows_)
+        if (m.MKey == mkey)
+            m.Memo1 = memo1; // not a shown column: no view needs telling
+}
+
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= static_cast<int>(rows_.size()))
         return {};

@@ -25,6 +25,9 @@ public:
     std::optional<StoredMeasurement> RowAt(int row);
     // The list position of a measurement, fetching up to it.
     std::optional<int> RowOfKey(int mkey);
+    // A treatment record (MEMO1) was written: the fetched row takes it, so going back to the row
+    // shows what is stored.
+    void MemoWritten(int mkey, const std::string& memo1);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -5,6 +5,7 @@
 #include "measurement/ManualEntry.h"
 #include "measurement/MeasurementView.h"
 #include "records/Records.h"
+#include "widgets/DiscardQuestion.h"
 #include "widgets/MeMsag.h"
 #include "widgets/QtText.h"
 #include "widgets/ToolBarBuilder.h"
@@ -46,7 +47,8 @@ double TimeOf(const QTime& t) {
 } // namespace
 
 TMemnu::TMemnu(SharedState& state, Records* records, ManualEntrySource source, QWidget* parent)
-    : QDialog(parent), state_(state), records_(records), source_(std::move(source)) {
+    : QDialog(parent), state_(state), records_(records), source_(std::move(source)),
+      sheet_(PointValues{}, state_.tables) {
     setObjectName(QStringLiteral("Memnu"));
     mode_ =
         state_.ManualEntryMode == ManualEntryMode::None ? ManualEntryMode::Current : state_.ManualEntryMode;
@@ -58,8 +60,8 @@ TMemnu::TMemnu(SharedState& state, Records* records, ManualEntrySource source, Q
     SaveButton = toolbar.Add({"save", "    儲  存    ", "儲存已修改數據", "ToolButton1", [this] { Save(); }});
     ClearButton =
         toolbar.Add({"clear", "清  除", "清除表中數據資料", "ToolButton2", [this] { ClearValues(); }});
-    CancelButton =
-        toolbar.Add({"discard", "    放  棄    ", "放棄修改資料", "ToolButton3", [this] { reject(); }});
+    CancelButton = toolbar.Add(
+        {"discard", "    放  棄    ", "放棄修改資料", "ToolButton3", [this] { QDialog::reject(); }});
     // Read out without the blanks that only widen the buttons.
     SaveButton->setAccessibleName(QStringLiteral("儲  存"));
     CancelButton->setAccessibleName(QStringLiteral("放  棄"));
@@ -195,10 +197,12 @@ void TMemnu::Load() {
         lines << Q(l);
     Memo->setPlainText(lines.join(QLatin1Char('\n')));
     SetHighVoltage(source.HighVoltage);
-    FillGrid(source.Values);
+    sheet_ = ManualSheet(source.Values, state_.tables);
+    ShowSheet();
     StatusBar1->setText(status_);
     Grid->setFocus();
     Grid->SetCurrentCell(CellOfPosition(1));
+    opened_ = Inputs();
 }
 
 void TMemnu::ShowPickers(double shown, bool ticked, bool enabled) {
@@ -210,33 +214,24 @@ void TMemnu::ShowPickers(double shown, bool ticked, bool enabled) {
     TimePicker->setEnabled(enabled);
 }
 
-void TMemnu::FillGrid(const PointValues& values) {
-    for (int pos = 1; pos <= kPointCount; ++pos) {
-        const GridCell cell = CellOfPosition(pos);
-        const QString text = Q(ManualCellText(values[state_.tables.PointIndexByPos[pos]]));
-        accepted_[cell.row][cell.column] = text;
-        Grid->SetCell(cell, text);
-    }
+void TMemnu::ShowSheet() {
+    for (int pos = 1; pos <= kPointCount; ++pos)
+        Grid->SetCell(CellOfPosition(pos), Q(sheet_.Text(pos)));
     UpdateClearButton();
 }
 
 void TMemnu::UpdateClearButton() {
-    bool any = false;
-    for (int r = 1; r <= kGridRows; ++r)
-        for (int c = 1; c <= kGridColumns; ++c)
-            any = any || !accepted_[r][c].trimmed().isEmpty();
-    ClearButton->setEnabled(any);
+    ClearButton->setEnabled(sheet_.AnyValue());
 }
 
 void TMemnu::CellCommitted(GridCell cell, const QString& text) {
-    const ManualCell c = NormaliseManualCell(text.toStdString());
+    const int position = PositionOfCell(cell);
+    const ManualCell c = sheet_.Type(position, text.toStdString());
+    Grid->SetCell(cell, Q(sheet_.Text(position)));
     if (!c.valid) {
-        Grid->SetCell(cell, accepted_[cell.row][cell.column]);
         StatusBar1->setText(Q(c.message));
         return;
     }
-    accepted_[cell.row][cell.column] = Q(c.text);
-    Grid->SetCell(cell, Q(c.text));
     StatusBar1->setText(status_);
     UpdateClearButton();
 }
@@ -255,7 +250,8 @@ void TMemnu::SetHighVoltage(bool high) {
 void TMemnu::ClearValues() {
     if (!ShowMsg(this, MsgType::Ask, Q(kManualClearQuestion)))
         return;
-    FillGrid(PointValues{});
+    sheet_.Clear();
+    ShowSheet();
     Grid->SetCurrentCell(CellOfPosition(1));
     Grid->setFocus();
     SetHighVoltage(false);
@@ -283,15 +279,25 @@ bool TMemnu::StoreInDatabase(const MeasurementRecord& record) {
     return false;
 }
 
+ManualInputs TMemnu::Inputs() const {
+    return {sheet_.Values(),
+            high_,
+            DateTick->isChecked(),
+            DayOf(DatePicker->date()),
+            TimeOf(TimePicker->time()),
+            Memo->toPlainText().toStdString()};
+}
+
+void TMemnu::reject() {
+    if (Inputs() != opened_ && !AskDiscardTyped(this))
+        return;
+    QDialog::reject();
+}
+
 void TMemnu::Save() {
     NormaliseAll();
-    OneBased<std::string, kPointCount> texts;
-    for (int pos = 1; pos <= kPointCount; ++pos) {
-        const GridCell cell = CellOfPosition(pos);
-        texts[pos] = accepted_[cell.row][cell.column].toStdString();
-    }
     MeasurementRecord record = mode_ == ManualEntryMode::Current ? state_.current : MeasurementRecord{};
-    record.Values = ManualValues(texts, state_.tables);
+    record.Values = sheet_.Values();
     record.HighVoltage = high_;
     record.MeDate =
         ManualDateTime(DateTick->isChecked(), DayOf(DatePicker->date()), TimeOf(TimePicker->time()));

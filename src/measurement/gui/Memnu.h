@@ -2,6 +2,7 @@
 
 #include "analysis/ValueGridCells.h"
 #include "core/SharedState.h"
+#include "measurement/ManualEntry.h"
 
 #include <QDialog>
 #include <array>
@@ -60,10 +61,13 @@ public slots:
     void Save();
     void ClearValues();
     void SetHighVoltage(bool high);
+    // Escape and the close box: closes, after asking when something was changed.
+    void reject() override;
 
 private:
     void Load();
-    void FillGrid(const PointValues& values);
+    void ShowSheet();
+    ManualInputs Inputs() const;
     void CellCommitted(GridCell cell, const QString& text);
     void NormaliseAll();
     void ShowPickers(double shown, bool ticked, bool enabled);
@@ -77,7 +81,8 @@ private:
     bool high_ = false;
     bool saved_ = false;
     QString status_;
-    OneBased<OneBased<QString, kGridColumns>, kGridRows> accepted_; // [row][column], the last good text
+    ManualSheet sheet_;
+    ManualInputs opened_; // what the window showed when it opened
 };
 
 } // namespace oruk::gui

@@ -3,6 +3,8 @@
 #include "db/DbSession.h"
 #include "db/WriteFailure.h"
 #include "programs/ProgramEditor.h"
+#include "programs/ProgramItemEditing.h"
+#include "widgets/DiscardQuestion.h"
 #include "widgets/FileChoosers.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
@@ -43,8 +45,8 @@ TMeProItem::TMeProItem(ProgramLibrary& library, const std::optional<Program>& cu
 
     ToolBarBuilder toolbar(this, Qt::ToolButtonTextBesideIcon, 24);
     SaveButton = toolbar.Add({"save", "儲存資料  ", "儲存療程資料", "SaveButton", [this] { Save(); }});
-    LeaveButton =
-        toolbar.Add({"exit", "   離  開   ", "離開療程異動系統", "LeaveButton", [this] { reject(); }});
+    LeaveButton = toolbar.Add(
+        {"exit", "   離  開   ", "離開療程異動系統", "LeaveButton", [this] { QDialog::reject(); }});
 
     // Number, name, treatment text and picture.
     auto* top = new QGridLayout;
@@ -198,6 +200,13 @@ TMeProItem::TMeProItem(ProgramLibrary& library, const std::optional<Program>& cu
         NumberEdit->setEnabled(false);
     }
     SaveButton->setEnabled(ProgramNumberGiven(NumberEdit->text().toStdString()));
+    opened_ = FromBoxes();
+}
+
+void TMeProItem::reject() {
+    if (ProgramItemEdited(opened_, FromBoxes()) && !AskDiscardTyped(this))
+        return;
+    QDialog::reject();
 }
 
 void TMeProItem::Fill(const Program& p) {

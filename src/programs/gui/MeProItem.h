@@ -52,6 +52,8 @@ public:
 
 public slots:
     void Save();
+    // Escape and the close box: leaves, after asking when something was typed.
+    void reject() override;
 
 private:
     Program FromBoxes() const;
@@ -62,6 +64,7 @@ private:
     Launcher launch_;
     Sound sound_;
     std::optional<int> savedKey_;
+    Program opened_; // the boxes as the window opened
 };
 
 } // namespace oruk::gui

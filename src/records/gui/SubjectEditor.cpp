@@ -3,6 +3,7 @@
 #include "core/OleDate.h"
 #include "db/WriteFailure.h"
 #include "device/DeviceControl.h"
+#include "widgets/DiscardQuestion.h"
 #include "widgets/MeMsag.h"
 #include "widgets/QtText.h"
 #include "widgets/ToolBarBuilder.h"
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <tuple>
 
 namespace oruk::gui {
 
@@ -175,13 +177,15 @@ void SubjectEditor::Fill() {
     const Subject s = mode_ == SubjectEditorMode::Change && row_ ? *row_ : Subject{};
     const bool male = mode_ == SubjectEditorMode::Change ? s.Male : state_.subject.Male;
     birthday_ = BirthdayOnOpen(mode_ == SubjectEditorMode::Change ? s.Birth : 0, OleNow());
-    Number->setText(Q(s.CustNo));
-    NameBox->setText(Q(s.Name));
-    Address->setText(Q(s.Addr));
-    Email->setText(Q(s.Email));
-    Tel->setText(Q(s.Tel));
-    Mobile->setText(Q(s.Tel2));
-    Fax->setText(Q(s.Tel3));
+    const std::tuple<QLineEdit*, const std::string&, int> boxes[] = {
+        {Number, s.CustNo, kCustNoMaxLength}, {NameBox, s.Name, kNameMaxLength},
+        {Address, s.Addr, kAddrMaxLength},    {Email, s.Email, kEmailMaxLength},
+        {Tel, s.Tel, kTelMaxLength},          {Mobile, s.Tel2, kTelMaxLength},
+        {Fax, s.Tel3, kTelMaxLength}};
+    for (const auto& [box, stored, limit] : boxes) {
+        box->setMaxLength(BoxLimit(stored, limit)); // before the text, which it would cut
+        box->setText(Q(stored));
+    }
     Remarks->setPlainText(Q(s.Memo));
     (male ? Male : Female)->setChecked(true);
     Birthday->setDate(DateOfDays(birthday_.picker));
@@ -189,6 +193,7 @@ void SubjectEditor::Fill() {
     Birthday->setEnabled(birthday_.ticked);
     SaveButton->setEnabled(!Number->text().trimmed().isEmpty());
     Number->setFocus();
+    opened_ = Typed();
 }
 
 bool SubjectEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -261,7 +266,7 @@ void SubjectEditor::Save() {
         return;
     case SubjectChange::NotFound:
         ShowMsg(this, MsgType::InformCaution, QStringLiteral("這位受測者已不在資料庫中，資料沒有儲存。"));
-        reject();
+        Leave();
         return;
     case SubjectChange::TooLong:
         ShowMsg(this, MsgType::InformCaution, Q(FieldTooLongMessage(result.tooLong)));
@@ -279,7 +284,13 @@ void SubjectEditor::Save() {
 
 void SubjectEditor::Leave() {
     state_.SubjectEditorSaved = false;
-    reject();
+    QDialog::reject();
+}
+
+void SubjectEditor::reject() {
+    if (SubjectEdited(opened_, Typed()) && !AskDiscardTyped(this))
+        return;
+    Leave();
 }
 
 } // namespace oruk::gui

@@ -54,7 +54,10 @@ public:
 
 public slots:
     void Save();
+    // "    離  開    ": leaves without saving.
     void Leave();
+    // Escape and the close box: leaves too, after asking when something was typed.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +74,7 @@ private:
     std::optional<Subject> row_;
     DeviceControl* device_;
     BirthdayStart birthday_;
+    Subject opened_; // the boxes as the editor opened
     std::string savedNumber_;
 };
 

@@ -251,9 +251,16 @@ TEST_F(AnalysisSessionTest, PastingEditsAndLeavingARowKeepsTheEditFirst) {
     session.SetTreatmentText("腰痛");
     EXPECT_EQ(session.ReportInputFor(ReportOptions{}).treatmentRecord, "腰痛");
 
-    // A write the database refuses is reported and leaves the stored text as it was.
+    // A write the database refuses is reported and leaves the stored text as it was; the edit
+    // stays marked, and the list does not leave the row whose record is still to be written.
     main.Exec(QStringLiteral("DROP TABLE MEDATA"));
     EXPECT_EQ(session.KeepTreatmentRecord(), TreatmentWrite::Failed);
+    EXPECT_EQ(session.TreatmentText(), "腰痛");
+    EXPECT_TRUE(session.TreatmentChanged());
+    const RecordChoiceOutcome stayed = session.ChooseRecord(0);
+    EXPECT_EQ(stayed.kept, TreatmentWrite::Failed);
+    EXPECT_EQ(stayed.choice, RecordChoice::Kept);
+    EXPECT_EQ(session.Analysed().MKey, olderKey);
     EXPECT_EQ(session.TreatmentText(), "腰痛");
 }
 

@@ -53,12 +53,12 @@ LaunchHooks SystemLaunchHooks() {
         std::error_code ec;
         const auto st = fs::status(fs::u8path(path), ec);
         if (ec || !fs::exists(st))
-            return PathKind::Missing;
+            return LaunchPathKind::Missing;
         if (fs::is_directory(st))
-            return PathKind::Directory;
+            return LaunchPathKind::Directory;
         if (fs::is_regular_file(st) && ::access(path.c_str(), X_OK) == 0)
-            return PathKind::Executable;
-        return PathKind::Document;
+            return LaunchPathKind::Executable;
+        return LaunchPathKind::Document;
     };
     hooks.onPath = [](const std::string& name) { return !FindProgramOnPath({name}).empty(); };
     hooks.startDetached = [](const std::string& program, const std::vector<std::string>& args) {
@@ -74,12 +74,12 @@ std::optional<std::string> FindOnDrives(const std::string& path, const LaunchHoo
     const auto colon = path.find(':');
     // 1-based position of the colon must be 2 or 3 for a drive letter to precede it.
     if (colon == std::string::npos || colon + 1 < 2 || colon + 1 > 3 ||
-        hooks.pathKind(path) != PathKind::Missing)
+        hooks.pathKind(path) != LaunchPathKind::Missing)
         return path;
     std::string candidate = path;
     for (char letter : kLaunchDriveLetters) {
         candidate[colon - 1] = letter;
-        if (hooks.pathKind(candidate) != PathKind::Missing)
+        if (hooks.pathKind(candidate) != LaunchPathKind::Missing)
             return candidate;
     }
     return std::nullopt;
@@ -153,15 +153,15 @@ LaunchPlan PlanLaunch(const std::string& program, const std::string& params, con
         return plan;
     }
     switch (hooks.pathKind(plan.program)) {
-    case PathKind::Executable:
+    case LaunchPathKind::Executable:
         plan.kind = LaunchKind::Program;
         break;
-    case PathKind::Directory:
-    case PathKind::Document:
+    case LaunchPathKind::Directory:
+    case LaunchPathKind::Document:
         plan.kind = LaunchKind::Document;
         plan.target = plan.program;
         return plan;
-    case PathKind::Missing:
+    case LaunchPathKind::Missing:
         // A bare name is looked up on PATH, as the process starter does.
         if (plan.program.find('/') == std::string::npos && hooks.onPath(plan.program)) {
             plan.kind = LaunchKind::Program;
@@ -173,7 +173,7 @@ LaunchPlan PlanLaunch(const std::string& program, const std::string& params, con
     plan.target = plan.program;
     if (!plan.params.empty()) {
         // A chosen file with blanks in its path stays one argument.
-        if (hooks.pathKind(plan.params) != PathKind::Missing)
+        if (hooks.pathKind(plan.params) != LaunchPathKind::Missing)
             plan.args = {plan.params};
         else
             plan.args = SplitParameters(plan.params);

@@ -9,7 +9,7 @@
 namespace oruk {
 
 // What a name in a user function's fields stands for on this machine.
-enum class PathKind {
+enum class LaunchPathKind {
     Missing,    // nothing of that name
     Executable, // a regular file this user may run
     Directory,  // a folder: the desktop opens it
@@ -20,7 +20,7 @@ enum class PathKind {
 // without starting anything.
 struct LaunchHooks {
     // What a path names.
-    std::function<PathKind(const std::string& path)> pathKind;
+    std::function<LaunchPathKind(const std::string& path)> pathKind;
     // Whether a bare program name (no folder) is found on PATH.
     std::function<bool(const std::string& name)> onPath;
     // Starts a program as a detached process with its arguments (no shell). true on success.

@@ -17,7 +17,7 @@ namespace {
 // Records what the launcher asked the system to do; the paths in `kinds` are the only ones and
 // the names in `onPath` the only programs on PATH.
 struct FakeSystem {
-    std::map<std::string, PathKind> kinds;
+    std::map<std::string, LaunchPathKind> kinds;
     std::set<std::string> onPath;
     std::vector<std::string> checked;
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
@@ -28,7 +28,7 @@ struct FakeSystem {
         h.pathKind = [this](const std::string& p) {
             checked.push_back(p);
             auto it = kinds.find(p);
-            return it == kinds.end() ? PathKind::Missing : it->second;
+            return it == kinds.end() ? LaunchPathKind::Missing : it->second;
         };
         h.onPath = [this](const std::string& name) { return onPath.count(name) > 0; };
         h.startDetached = [this](const std::string& p, const std::vector<std::string>& a) {
@@ -47,8 +47,8 @@ struct FakeSystem {
 
 TEST(LauncherTest, DriveSearchFindsTheFirstDriveHoldingTheFile) {
     FakeSystem sys;
-    sys.kinds = {{"E:\\Tools\\play.exe", PathKind::Executable},
-                 {"F:\\Tools\\play.exe", PathKind::Executable}};
+    sys.kinds = {{"E:\\Tools\\play.exe", LaunchPathKind::Executable},
+                 {"F:\\Tools\\play.exe", LaunchPathKind::Executable}};
     auto out = LaunchProgram("D:\\Tools\\play.exe", "", sys.Hooks());
     EXPECT_EQ(out.kind, LaunchKind::Program);
     ASSERT_EQ(sys.started.size(), 1u);
@@ -97,7 +97,7 @@ TEST(LauncherTest, ColonPositionDecidesWhetherToSearch) {
 TEST(LauncherTest, ParameterSearchReplacesOnlyOnAHit) {
     FakeSystem sys;
     sys.onPath = {"writer"};
-    sys.kinds = {{"G:\\docs\\a.doc", PathKind::Document}};
+    sys.kinds = {{"G:\\docs\\a.doc", LaunchPathKind::Document}};
     LaunchProgram("writer", "D:\\docs\\a.doc", sys.Hooks());
     ASSERT_EQ(sys.started.size(), 1u);
     EXPECT_EQ(sys.started[0].second, (std::vector<std::string>{"G:\\docs\\a.doc"}));
@@ -119,10 +119,12 @@ TEST(LauncherTest, TheProgramFieldDecidesBetweenRunningAndOpening) {
         std::vector<std::string> args;
         LaunchProblem problem;
     };
-    const std::map<std::string, PathKind> files = {
-        {"/opt/tools/run", PathKind::Executable},     {"/home/u/docs/guide.pdf", PathKind::Document},
-        {"/home/u/docs", PathKind::Directory},        {"/home/u/my notes.txt", PathKind::Document},
-        {"C:\\Docs\\Manual.doc", PathKind::Document},
+    const std::map<std::string, LaunchPathKind> files = {
+        {"/opt/tools/run", LaunchPathKind::Executable},
+        {"/home/u/docs/guide.pdf", LaunchPathKind::Document},
+        {"/home/u/docs", LaunchPathKind::Directory},
+        {"/home/u/my notes.txt", LaunchPathKind::Document},
+        {"C:\\Docs\\Manual.doc", LaunchPathKind::Document},
     };
     using K = LaunchKind;
     using P = LaunchProblem;
@@ -175,7 +177,7 @@ TEST(LauncherTest, TheProgramFieldDecidesBetweenRunningAndOpening) {
 
 TEST(LauncherTest, EveryFailureIsToldInASentence) {
     FakeSystem sys;
-    sys.kinds = {{"/opt/tools/run", PathKind::Executable}, {"/home/u/a.pdf", PathKind::Document}};
+    sys.kinds = {{"/opt/tools/run", LaunchPathKind::Executable}, {"/home/u/a.pdf", LaunchPathKind::Document}};
     auto hooks = sys.Hooks();
     hooks.startDetached = [](const std::string&, const std::vector<std::string>&) { return false; };
     hooks.openWithDesktop = [](const std::string&) { return false; };
@@ -201,7 +203,7 @@ TEST(LauncherTest, EveryFailureIsToldInASentence) {
         EXPECT_FALSE(out.succeeded) << c.program;
         EXPECT_EQ(LaunchProblemText(out), c.text) << c.program;
     }
-    sys.kinds = {{"/opt/tools/run", PathKind::Executable}};
+    sys.kinds = {{"/opt/tools/run", LaunchPathKind::Executable}};
     EXPECT_EQ(LaunchProblemText(LaunchProgram("/opt/tools/run", "", sys.Hooks())), "");
 }
 

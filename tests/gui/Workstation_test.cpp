@@ -459,3 +459,20 @@ TEST_F(WorkstationTest, UserFunctionsRunProgramsAndTellWhatCouldNotStart) {
                                    "請在「用戶資料設定」的「外掛功能」頁檢查執行功能程式。"));
     EXPECT_TRUE(form.Button(11)->isEnabled()); // the tool bar is back
 }
+
+TEST_F(WorkstationTest, AWindowWhoseDatabaseIsClosedSaysSo) {
+    InstallBase();
+    auto ws = Start(DeviceKind::Simulated);
+    ASSERT_TRUE(RunFirstActivation(*ws));
+    ws->Connections().main->Close();
+    for (int button : {3, 5, 8}) {
+        QString text;
+        auto told = OnNextModal<TMeMsag>([&text](TMeMsag* m) {
+            text = m->Memo1->toPlainText();
+            m->Button3->click();
+        });
+        ws->MainWindow().Button(button)->click();
+        EXPECT_TRUE(*told) << button;
+        EXPECT_EQ(text, QStringLiteral("資料庫沒有開啟，無法開啟這個視窗。請結束本系統後重新啟動。")) << button;
+    }
+}

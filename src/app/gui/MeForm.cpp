@@ -360,6 +360,9 @@ void TMeForm::OpenSubWindow(SubWindow which) {
         std::unique_ptr<QDialog> dlg(it->second(this));
         if (dlg)
             dlg->exec();
+        else // a window is refused only when its database is not open: say so, never nothing
+            ShowMsg(this, MsgType::InformImportant,
+                    QStringLiteral("資料庫沒有開啟，無法開啟這個視窗。請結束本系統後重新啟動。"));
     });
 }
 

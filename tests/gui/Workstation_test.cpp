@@ -473,6 +473,7 @@ TEST_F(WorkstationTest, AWindowWhoseDatabaseIsClosedSaysSo) {
         });
         ws->MainWindow().Button(button)->click();
         EXPECT_TRUE(*told) << button;
-        EXPECT_EQ(text, QStringLiteral("資料庫沒有開啟，無法開啟這個視窗。請結束本系統後重新啟動。")) << button;
+        EXPECT_EQ(text, QStringLiteral("資料庫沒有開啟，無法開啟這個視窗。請結束本系統後重新啟動。"))
+            << button;
     }
 }

@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 #include "app/gui/AboutBox.h"
 #include "app/gui/MeCust.h"
+#include "core/Launcher.h"
 #include "core/SettingsFile.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
@@ -14,6 +15,12 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace oruk;
 using namespace oruk::gui;
@@ -147,13 +154,30 @@ TEST_F(UserSettingsTest, LeaveDiscardsAndTestLaunchesTheTrimmedRow) {
     SharedState state;
     TMeCust dlg(state);
     std::vector<std::pair<std::string, std::string>> launched;
-    dlg.SetLauncher([&](const std::string& p, const std::string& a) { launched.emplace_back(p, a); });
+    dlg.SetLauncher([&](const std::string& p, const std::string& a) {
+        launched.emplace_back(p, a);
+        return LaunchOutcome{LaunchKind::Document, a, p, a, true, LaunchProblem::None};
+    });
     dlg.show();
     dlg.Edit[11]->setText(QStringLiteral("   "));
     dlg.Edit[17]->setText(QStringLiteral("  https://example.org/  "));
     dlg.SpeedButton[7]->click(); // test button of row 1
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], (std::pair<std::string, std::string>{"", "https://example.org/"}));
+    // A test that starts nothing says why.
+    dlg.SetLauncher([](const std::string& p, const std::string& a) {
+        return LaunchOutcome{LaunchKind::NotStarted, "", p, a, false, LaunchProblem::NotFound};
+    });
+    dlg.Edit[12]->setText(QStringLiteral("/opt/gone"));
+    QString told;
+    auto seen = OnNextModal<TMeMsag>([&told](TMeMsag* m) {
+        told = m->Memo1->toPlainText();
+        m->Button3->click();
+    });
+    dlg.SpeedButton[8]->click(); // test button of row 2
+    EXPECT_TRUE(*seen);
+    EXPECT_EQ(told, QStringLiteral("找不到程式「/opt/gone」，沒有啟動任何程式。"
+                                   "請在「用戶資料設定」的「外掛功能」頁檢查執行功能程式。"));
     dlg.Edit[1]->setText(QStringLiteral("changed"));
     dlg.LeaveButton->click();
     EXPECT_EQ(state.settings.SystemTitle, "ORUK經絡能量分析系統");
@@ -202,6 +226,129 @@ TEST_F(UserSettingsTest, TheMainDatabaseSettingIsCheckedAndKeptInItsOwnFile) {
     again.DatabaseEdit->clear(); // back to the local database
     again.SaveButton->click();
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Fault { ReadOnlyFolder, FullFolder, SettingsPathIsAFolder };
+
+// A working folder whose settings file cannot be written, made the way it happens in practice:
+// a read-only folder (a read-only mount when running as root, whom permissions do not stop), a
+// small file system that is full, or a folder where the file should be. `ready` is false when
+// this machine cannot make the fault (no right to mount).
+class FaultyFolder {
+public:
+    FaultyFolder(const fs::path& dir, Fault fault) : dir_(dir) {
+        const fs::path settings = dir / kSettingsFileName;
+        switch (fault) {
+        case Fault::ReadOnlyFolder:
+            WriteSettingsFile(settings, Settings{});
+            if (::geteuid() == 0) {
+                mounted_ = ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0;
+                if (!mounted_ ||
+                    ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                    return;
+            } else {
+                chmodded_ = ::chmod(dir.c_str(), 0555) == 0;
+            }
+            ready = !std::ofstream(dir / "probe");
+            break;
+        case Fault::FullFolder: {
+            mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+            if (!mounted_)
+                return;
+            WriteSettingsFile(settings, Settings{});
+            std::ofstream filler(dir / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size()) && filler.flush()) {
+            }
+            ready = true;
+            break;
+        }
+        case Fault::SettingsPathIsAFolder:
+            fs::create_directories(settings);
+            ready = true;
+            break;
+        }
+    }
+    ~FaultyFolder() {
+        if (chmodded_)
+            ::chmod(dir_.c_str(), 0755);
+        if (mounted_)
+            ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    bool ready = false;
+
+private:
+    fs::path dir_;
+    bool mounted_ = false;
+    bool chmodded_ = false;
+};
+
+// Every entry of a folder with its content ("<folder>" for folders).
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string content = "<folder>";
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            content = ss.str();
+        }
+        entries[e.path().filename().string()] = content;
+    }
+    return entries;
+}
+
+} // namespace
+
+TEST_F(UserSettingsTest, ASettingsFileThatCannotBeWrittenIsToldAndNothingChanges) {
+    const struct {
+        Fault fault;
+        const char* name;
+    } cases[] = {{Fault::ReadOnlyFolder, "read-only folder"},
+                 {Fault::FullFolder, "full folder"},
+                 {Fault::SettingsPathIsAFolder, "settings path is a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        FaultyFolder folder(dir, c.fault);
+        if (!folder.ready) {
+            std::cout << "[ not made ] " << c.name << ": this machine cannot make that fault\n";
+            continue;
+        }
+        const auto before = Snapshot(dir);
+        SharedState state;
+        state.WorkDir = dir;
+        TMeCust dlg(state);
+        dlg.show();
+        dlg.Edit[1]->setText(QStringLiteral("新診所"));
+        dlg.Edit[11]->setText(QStringLiteral("/opt/tool"));
+        bool saved = false;
+        QObject::connect(&dlg, &TMeCust::saved, [&] { saved = true; });
+        QString shown;
+        auto seen = OnNextModal<TMeMsag>([&](TMeMsag* m) {
+            shown = m->Memo1->toPlainText();
+            m->accept();
+        });
+        dlg.SaveButton->click();
+        EXPECT_TRUE(*seen);
+        EXPECT_EQ(shown, QStringLiteral("設定檔 %1 無法寫入，請檢查工作目錄的存取權限與磁碟空間。")
+                             .arg(QString::fromStdString((dir / "MeDefTw6c.ini").string())));
+        // The dialog stays with what was typed; the values in force and the folder are as before.
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.Edit[1]->text(), QStringLiteral("新診所"));
+        EXPECT_EQ(dlg.Edit[11]->text(), QStringLiteral("/opt/tool"));
+        EXPECT_EQ(state.settings.SystemTitle, "ORUK經絡能量分析系統");
+        EXPECT_EQ(state.settings.UserFuncProgram[1], "");
+        EXPECT_EQ(Snapshot(dir), before);
+        dlg.reject();
+    }
 }
 
 TEST(UserSettingsDialogTest, ControlsCarryTheirNamesAndHints) {

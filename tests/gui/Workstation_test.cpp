@@ -2,6 +2,7 @@
 #include "app/gui/AboutBox.h"
 #include "app/gui/MeCust.h"
 #include "app/gui/MeStatu.h"
+#include "app/gui/WorkstationApplication.h"
 #include "core/Branding.h"
 #include "core/SettingsFile.h"
 #include "reference/gui/Meadv.h"
@@ -18,8 +19,10 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <fstream>
+#include <random>
 
 using namespace oruk;
 using namespace oruk::gui;
@@ -308,4 +311,169 @@ TEST_F(WorkstationTest, FirstStartGivesTheUserFunctionsTheDesktopsPrograms) {
     Settings windows;
     WriteSettingsFile(dir / kSettingsFileName, windows);
     EXPECT_EQ(LoadWorkstationSettings(dir).UserFuncProgram[2], "wmplayer.exe");
+}
+
+TEST_F(WorkstationTest, ASettingsFileThatCannotBeWrittenKeepsTheProgramAndTheDialog) {
+    InstallBase();
+    auto ws = Start(DeviceKind::Simulated);
+    ASSERT_TRUE(RunFirstActivation(*ws));
+    TMeForm& form = ws->MainWindow();
+    // Something took the settings file's place: the save must tell so, not end the program.
+    std::filesystem::remove(dir / kSettingsFileName);
+    std::filesystem::create_directories(dir / kSettingsFileName);
+
+    QString shown, kept;
+    bool stillOpen = false;
+    auto seen = OnNextModal<TMeCust>([&](TMeCust* d) {
+        d->Edit[1]->setText(QStringLiteral("新診所"));
+        auto told = OnNextModal<TMeMsag>([&](TMeMsag* m) {
+            shown = m->Memo1->toPlainText();
+            m->Button3->click();
+        });
+        d->SaveButton->click(); // the message is modal: answered when the click returns
+        stillOpen = *told && d->isVisible();
+        kept = d->Edit[1]->text();
+        d->LeaveButton->click();
+    });
+    form.MenuItem("w1")->trigger();
+    EXPECT_TRUE(*seen);
+    EXPECT_EQ(shown, QStringLiteral("設定檔 %1 無法寫入，請檢查工作目錄的存取權限與磁碟空間。")
+                         .arg(QString::fromStdString((dir / "MeDefTw6c.ini").string())));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(kept, QStringLiteral("新診所"));
+    EXPECT_EQ(ws->State().settings.SystemTitle, "ORUK經絡能量分析系統");
+    EXPECT_EQ(form.statusBar()->findChild<QLabel*>("SystemTitle")->text(),
+              QStringLiteral("ORUK經絡能量分析系統"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / kSettingsFileName));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Button(4)->isEnabled());
+}
+
+// A close request from the window manager (Alt+F4) while the status window checks: the check
+// and the database start-up still run; with no device the request is the exit button.
+TEST_F(WorkstationTest, ClosingTheStatusWindowDuringTheCheckWaitsForIt) {
+    const struct {
+        DeviceKind device;
+        bool online;
+    } cases[] = {{DeviceKind::Simulated, true}, {DeviceKind::None, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.online ? "device on line" : "no device");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        InstallBase();
+        auto ws = Start(c.device);
+        bool openAfterRequest = false;
+        auto seen = OnNextModal<TMeStatu>([&openAfterRequest](TMeStatu* w) {
+            w->windowHandle()->close();
+            openAfterRequest = w->isVisible();
+        });
+        auto asked = OnNextModal<TMeMsag>([](TMeMsag* m) { m->reject(); }, 6000);
+        ASSERT_TRUE(RunFirstActivation(*ws));
+        EXPECT_TRUE(*seen);
+        EXPECT_TRUE(openAfterRequest);
+        EXPECT_EQ(ws->State().DeviceOnline, c.online);
+        EXPECT_EQ(std::filesystem::exists(dir / "oruk6.mdb"), c.online); // the start-up ran
+        if (c.online) {
+            ASSERT_TRUE(ws->Connections().main);
+            EXPECT_TRUE(ws->Connections().main->IsOpen());
+            for (int n : {1, 3, 4, 5, 7, 8})
+                EXPECT_TRUE(ws->MainWindow().Button(n)->isEnabled()) << n;
+            ws->MainWindow().hide();
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return !ws->MainWindow().isVisible(); }, 3000));
+            EXPECT_FALSE(*asked);
+        }
+    }
+}
+
+TEST_F(WorkstationTest, CaptionsAreExactlyTheirTextsWithNothingAppended) {
+    SetUpWorkstationApplication(oruk::test::App());
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Sorvan Kv-50"));
+    // The desktop appends a display name that was set to every caption; none is set, so the
+    // display name is only the application's name and follows it.
+    QApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    SetUpWorkstationApplication(oruk::test::App());
+
+    InstallBase();
+    auto ws = Start(DeviceKind::Simulated);
+    QString status;
+    OnNextModal<TMeStatu>([&status](TMeStatu* w) { status = w->windowTitle(); });
+    ASSERT_TRUE(RunFirstActivation(*ws));
+    EXPECT_EQ(ws->MainWindow().windowTitle(),
+              QStringLiteral("O.R.U.K. 經絡能量分析系統 Kv-50 經絡能量分析工作站"));
+    EXPECT_EQ(status, QStringLiteral("系統狀態設定"));
+    QString settings;
+    OnNextModal<TMeCust>([&settings](TMeCust* d) {
+        settings = d->windowTitle();
+        d->LeaveButton->click();
+    });
+    ws->MainWindow().MenuItem("w1")->trigger();
+    EXPECT_EQ(settings, QStringLiteral("用戶基本資料設定"));
+}
+
+// The user-function buttons with real files: a script in a folder with blanks gets a chosen
+// file with blanks as one argument; a program that is not there is named in a sentence.
+TEST_F(WorkstationTest, UserFunctionsRunProgramsAndTellWhatCouldNotStart) {
+    InstallBase();
+    std::random_device rd;
+    const auto folder = dir / ("my tools " + std::to_string(rd()));
+    std::filesystem::create_directories(folder);
+    const auto out = folder / "args.txt";
+    const auto script = folder / "record args.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << out.string() << ".part\" && mv \""
+                          << out.string() << ".part\" \"" << out.string() << "\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const auto notes = folder / "visit notes.txt";
+    std::ofstream(notes) << "x";
+    Settings s;
+    s.UserFuncVisible = "111111";
+    s.UserFuncProgram[1] = script.string();
+    s.UserFuncParams[1] = notes.string();
+    s.UserFuncProgram[2] = "/nonexistent/tool";
+    WriteSettingsFile(dir / kSettingsFileName, s);
+    auto ws = Start(DeviceKind::Simulated);
+    ASSERT_TRUE(RunFirstActivation(*ws));
+    TMeForm& form = ws->MainWindow();
+
+    // A message would come, modally, before the click returns; this watcher is gone before the next.
+    auto quiet = OnNextModal<TMeMsag>([](TMeMsag* m) { m->Button3->click(); }, 200);
+    form.Button(11)->click();
+    EXPECT_FALSE(*quiet); // a program that started says nothing
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out); }, 10000));
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{notes.string()}));
+    WaitFor([] { return false; }, 300);
+
+    QString text;
+    auto told = OnNextModal<TMeMsag>([&text](TMeMsag* m) {
+        text = m->Memo1->toPlainText();
+        m->Button3->click();
+    });
+    form.Button(12)->click();
+    EXPECT_TRUE(*told);
+    EXPECT_EQ(text, QStringLiteral("找不到程式「/nonexistent/tool」，沒有啟動任何程式。"
+                                   "請在「用戶資料設定」的「外掛功能」頁檢查執行功能程式。"));
+    EXPECT_TRUE(form.Button(11)->isEnabled()); // the tool bar is back
+}
+
+TEST_F(WorkstationTest, AWindowWhoseDatabaseIsClosedSaysSo) {
+    InstallBase();
+    auto ws = Start(DeviceKind::Simulated);
+    ASSERT_TRUE(RunFirstActivation(*ws));
+    ws->Connections().main->Close();
+    for (int button : {3, 5, 8}) {
+        QString text;
+        auto told = OnNextModal<TMeMsag>([&text](TMeMsag* m) {
+            text = m->Memo1->toPlainText();
+            m->Button3->click();
+        });
+        ws->MainWindow().Button(button)->click();
+        EXPECT_TRUE(*told) << button;
+        EXPECT_EQ(text, QStringLiteral("資料庫沒有開啟，無法開啟這個視窗。請結束本系統後重新啟動。"))
+            << button;
+    }
 }

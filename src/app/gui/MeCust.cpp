@@ -1,6 +1,7 @@
 #include "app/gui/MeCust.h"
 
-#include "core/Launcher.h"
+#include "app/gui/LaunchReport.h"
+#include "core/SettingsFile.h"
 #include "db/ServerDatabase.h"
 #include "widgets/FileChoosers.h"
 #include "widgets/Look.h"
@@ -37,7 +38,11 @@ QString TMeCust::ParameterFilter() {
 TMeCust::TMeCust(SharedState& state, QWidget* parent) : QDialog(parent), state_(state) {
     setObjectName(QStringLiteral("MeCust"));
     setWindowTitle(QStringLiteral("用戶基本資料設定"));
-    launch_ = [](const std::string& p, const std::string& a) { LaunchProgram(p, a); };
+    launch_ = [](const std::string& p, const std::string& a) { return LaunchProgram(p, a); };
+    write_ = [this](const Settings& s) {
+        if (!state_.WorkDir.empty())
+            WriteSettingsFile(state_.SettingsFilePath(), s);
+    };
 
     ToolBarBuilder toolbar(this, Qt::ToolButtonTextBesideIcon, 24);
     SaveButton = toolbar.Add({"save", "儲存資料  ", "儲存用戶基本資料", "SaveButton", [this] { Save(); }});
@@ -196,20 +201,8 @@ void TMeCust::showEvent(QShowEvent* e) {
     Edit[1]->setFocus();
 }
 
-void TMeCust::Save() {
-    // The database setting first: a bad address is named in words and nothing is saved, so the
-    // operator can correct it in place.
-    if (!state_.WorkDir.empty()) {
-        const std::string address = Trim(DatabaseEdit->text()).toStdString();
-        const std::string problem = WriteMainDatabaseSetting(state_.WorkDir, address);
-        if (!problem.empty()) {
-            ShowMsg(this, MsgType::InformImportant,
-                    QStringLiteral("主資料庫的設定沒有儲存：\n") + QString::fromStdString(problem));
-            DatabaseEdit->setFocus();
-            return;
-        }
-    }
-    Settings& s = state_.settings;
+Settings TMeCust::SettingsFromEdits() const {
+    Settings s = state_.settings;
     // Titles keep their blanks; programs, parameters and hints are trimmed.
     s.SystemTitle = Edit[1]->text().toStdString();
     s.ReportTitle = Edit[4]->text().toStdString();
@@ -223,12 +216,56 @@ void TMeCust::Save() {
         s.UserFuncParams[k] = Trim(Edit[16 + k]->text()).toStdString();
     }
     s.UserFuncVisible = visible;
+    return s;
+}
+
+bool TMeCust::SaveDatabaseSetting(std::optional<std::string>& previous, bool& changed) {
+    changed = false;
+    if (state_.WorkDir.empty())
+        return true;
+    const std::string address = Trim(DatabaseEdit->text()).toStdString();
+    previous = ReadMainDatabaseSetting(state_.WorkDir);
+    if (address == previous.value_or(std::string()))
+        return true; // unchanged: nothing to write, nothing that could fail
+    // A bad address is named in words and nothing is saved, so the operator can correct it.
+    const std::string problem = WriteMainDatabaseSetting(state_.WorkDir, address);
+    if (!problem.empty()) {
+        ShowMsg(this, MsgType::InformImportant,
+                QStringLiteral("主資料庫的設定沒有儲存：\n") + QString::fromStdString(problem));
+        DatabaseEdit->setFocus();
+        return false;
+    }
+    changed = true;
+    return true;
+}
+
+void TMeCust::Save() {
+    std::optional<std::string> previousDatabase;
+    bool databaseChanged = false;
+    if (!SaveDatabaseSetting(previousDatabase, databaseChanged))
+        return;
+    const Settings next = SettingsFromEdits();
+    try {
+        if (write_)
+            write_(next);
+    } catch (const std::exception&) {
+        // Nothing of this save stays: the database setting goes back, the values in force and the
+        // dialog's edits stay as they are, so the operator can free the folder and save again.
+        if (databaseChanged)
+            WriteMainDatabaseSetting(state_.WorkDir, previousDatabase.value_or(std::string()));
+        ShowMsg(this, MsgType::InformCaution,
+                QStringLiteral("設定檔 %1 無法寫入，請檢查工作目錄的存取權限與磁碟空間。")
+                    .arg(QString::fromStdString(state_.SettingsFilePath().string())));
+        return;
+    }
+    state_.settings = next;
     emit saved();
     accept();
 }
 
 void TMeCust::TestRow(int k) {
-    launch_(Trim(Edit[10 + k]->text()).toStdString(), Trim(Edit[16 + k]->text()).toStdString());
+    TellLaunchProblem(
+        this, launch_(Trim(Edit[10 + k]->text()).toStdString(), Trim(Edit[16 + k]->text()).toStdString()));
 }
 
 void TMeCust::BrowseProgram(int k) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/Launcher.h"
 #include "core/SharedState.h"
 
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -20,8 +22,11 @@ class TMeCust : public QDialog {
 public:
     TMeCust(SharedState& state, QWidget* parent = nullptr);
 
-    using Launcher = std::function<void(const std::string& program, const std::string& params)>;
+    using Launcher = std::function<LaunchOutcome(const std::string& program, const std::string& params)>;
     void SetLauncher(Launcher launch) { launch_ = std::move(launch); }
+    // Writes the settings file; throws when it cannot. By default the working directory's file.
+    using SettingsWriter = std::function<void(const Settings&)>;
+    void SetSettingsWriter(SettingsWriter write) { write_ = std::move(write); }
 
     // The browse dialogs' settings (so they can be checked without opening them).
     static QString ProgramFilter();
@@ -43,15 +48,19 @@ public slots:
     void BrowseParameter(int k);
 
 signals:
-    void saved(); // the settings were changed; the owner writes the file
+    void saved(); // the settings were written and are now those in force
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void Fill();
+    Settings SettingsFromEdits() const;
+    // Writes the main database setting when the operator changed it; false (and told) on failure.
+    bool SaveDatabaseSetting(std::optional<std::string>& previous, bool& changed);
     SharedState& state_;
     Launcher launch_;
+    SettingsWriter write_;
 };
 
 } // namespace oruk::gui

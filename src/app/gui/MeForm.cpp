@@ -1,9 +1,9 @@
 #include "app/gui/MeForm.h"
 
 #include "app/gui/AboutBox.h"
+#include "app/gui/LaunchReport.h"
 #include "app/gui/MeCust.h"
 #include "core/Branding.h"
-#include "core/Launcher.h"
 #include "measurement/SharedResults.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
@@ -82,7 +82,7 @@ TMeForm::TMeForm(SharedState& state, DeviceControl* device, MainWindowHooks hook
     : QMainWindow(parent), state_(state), device_(device), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("MeForm"));
     if (!hooks_.launch)
-        hooks_.launch = [](const std::string& p, const std::string& a) { LaunchProgram(p, a); };
+        hooks_.launch = [](const std::string& p, const std::string& a) { return LaunchProgram(p, a); };
 
     // 1. Caption and texts from the branding.
     setWindowTitle(Branding::WindowCaption());
@@ -254,8 +254,9 @@ void TMeForm::BuildCentre() {
     webText_->setText(
         QStringLiteral("URL: <a href=\"%1\">%1</a>").arg(Branding::WebAddress().toHtmlEscaped()));
     webText_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(webText_, &QLabel::linkActivated, this,
-            [this] { hooks_.launch(std::string(), Branding::WebAddress().toStdString()); });
+    connect(webText_, &QLabel::linkActivated, this, [this] {
+        TellLaunchProblem(this, hooks_.launch(std::string(), Branding::WebAddress().toStdString()));
+    });
 
     auto* logo = new QLabel(centre);
     logo->setObjectName(QStringLiteral("Logo"));
@@ -359,6 +360,9 @@ void TMeForm::OpenSubWindow(SubWindow which) {
         std::unique_ptr<QDialog> dlg(it->second(this));
         if (dlg)
             dlg->exec();
+        else // a window is refused only when its database is not open: say so, never nothing
+            ShowMsg(this, MsgType::InformImportant,
+                    QStringLiteral("資料庫沒有開啟，無法開啟這個視窗。請結束本系統後重新啟動。"));
     });
 }
 
@@ -366,9 +370,11 @@ void TMeForm::OpenUserSettings() {
     WithOfflineGuard([&] {
         TMeCust dlg(state_, this);
         dlg.SetLauncher(hooks_.launch);
-        connect(&dlg, &TMeCust::saved, this, [this] {
+        dlg.SetSettingsWriter([this](const Settings& s) {
             if (hooks_.saveSettings)
-                hooks_.saveSettings(state_.WorkDir, state_.settings);
+                hooks_.saveSettings(state_.WorkDir, s);
+        });
+        connect(&dlg, &TMeCust::saved, this, [this] {
             state_.RebuildTables();
             statusBar()
                 ->findChild<QLabel*>(QStringLiteral("SystemTitle"))
@@ -398,8 +404,10 @@ void TMeForm::OpenAbout() {
 void TMeForm::RunUserFunction(int k) {
     if (k < 1 || k > 6)
         return;
-    WithOfflineGuard(
-        [&] { hooks_.launch(state_.settings.UserFuncProgram[k], state_.settings.UserFuncParams[k]); });
+    WithOfflineGuard([&] {
+        TellLaunchProblem(
+            this, hooks_.launch(state_.settings.UserFuncProgram[k], state_.settings.UserFuncParams[k]));
+    });
 }
 
 void TMeForm::showEvent(QShowEvent* e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Launcher.h"
 #include "core/SharedState.h"
 #include "device/DeviceControl.h"
 #include "widgets/WindowFactory.h"
@@ -34,7 +35,7 @@ struct MainWindowHooks {
     // Closes the database connections.
     std::function<void()> disconnectDatabases;
     // Starts a user function (LaunchProgram by default).
-    std::function<void(const std::string& program, const std::string& params)> launch;
+    std::function<LaunchOutcome(const std::string& program, const std::string& params)> launch;
 };
 
 class TMeForm : public QMainWindow {

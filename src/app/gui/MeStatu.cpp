@@ -5,6 +5,7 @@
 #include "widgets/MeMsag.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -145,12 +146,7 @@ TMeStatu::TMeStatu(DeviceControl* device, DatabaseStartup databaseStartup, QWidg
     ExitButton->setToolTip(QStringLiteral("離開O.R.U.K.系統執行功能"));
     ExitButton->setMinimumWidth(100);
     ExitButton->hide();
-    connect(ExitButton, &QPushButton::clicked, this, [this] {
-        online_ = false;
-        if (device_)
-            device_->SetOffline();
-        accept();
-    });
+    connect(ExitButton, &QPushButton::clicked, this, &TMeStatu::Exit);
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(12, 6, 12, 8);
     bottom->setSpacing(12);
@@ -218,9 +214,13 @@ void TMeStatu::CheckFinished(const StatusCheckOutcome& out) {
         StatusBar1->setText(QString::fromStdString(out.ErrorText));
         ExitButton->show();
         ExitButton->setFocus();
+        phase_ = Phase::ExitOffered;
+        if (closeRequested_) // the operator asked to leave while the check ran
+            Exit();
         return;
     }
     if (databaseStartup_) {
+        phase_ = Phase::StartingDatabases;
         ExitButton->hide();
         const bool ok = databaseStartup_(*this);
         if (!ok) {
@@ -229,7 +229,35 @@ void TMeStatu::CheckFinished(const StatusCheckOutcome& out) {
                 device_->SetOffline();
         }
     }
+    phase_ = Phase::Finished;
     accept();
+}
+
+void TMeStatu::Exit() {
+    phase_ = Phase::Finished;
+    online_ = false;
+    if (device_)
+        device_->SetOffline();
+    accept();
+}
+
+void TMeStatu::closeEvent(QCloseEvent* e) {
+    // The window manager's close (Alt+F4) must not cut the check or the database start-up short:
+    // the main window would go on with a device checked halfway and no databases.
+    switch (phase_) {
+    case Phase::Checking:
+    case Phase::StartingDatabases:
+        closeRequested_ = true;
+        e->ignore();
+        return;
+    case Phase::ExitOffered:
+        e->ignore();
+        Exit();
+        return;
+    case Phase::Finished:
+        break;
+    }
+    QDialog::closeEvent(e);
 }
 
 void TMeStatu::Lamp(int lamp, LampState state) {

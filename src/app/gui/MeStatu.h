@@ -50,16 +50,24 @@ protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Where the window stands: a close request is held while the check or the database start-up
+    // runs, and is the exit button once that is offered.
+    enum class Phase { Checking, StartingDatabases, ExitOffered, Finished };
+
     void ShowView(const StatusCheckView& v);
     void CheckFinished(const StatusCheckOutcome& out);
+    void Exit();
 
     DeviceControl* device_;
     DatabaseStartup databaseStartup_;
     bool firstActivation_ = true;
     bool online_ = false;
     bool closing_ = false;
+    Phase phase_ = Phase::Checking;
+    bool closeRequested_ = false;
 };
 
 } // namespace oruk::gui

@@ -1,9 +1,9 @@
 // The workstation program: oruk [--workdir DIR] [--database URL] [--simulate[=stored]]
 #include "app/gui/Workstation.h"
+#include "app/gui/WorkstationApplication.h"
 #include "core/WorkDir.h"
 #include "db/DbSession.h"
 #include "device/HidapiTransport.h"
-#include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 
 #include <QApplication>
@@ -61,14 +61,11 @@ int main(int argc, char** argv) {
     }
 
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    QApplication app(argc, argv);
+    // A window's handler that fails is reported in words; it never ends the program.
+    oruk::gui::GuardedApplication app(argc, argv);
     // Stored numbers always use a decimal point, whatever the desktop's locale says.
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName(QStringLiteral("Sorvan Kv-50"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sorvan Kv-50"));
-    // The menu entry's name: desktops match the window to its entry and icon through it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.sorvan.oruk"));
-    oruk::gui::ApplyWorkstationLook(app);
+    oruk::gui::SetUpWorkstationApplication(app);
 
     oruk::gui::WorkstationOptions options;
     options.workDir = oruk::ResolveWorkDir(workDir);

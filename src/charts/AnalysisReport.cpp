@@ -136,7 +136,10 @@ int PrintWholeField(Canvas& canvas, int x, int y, int xLimit, int lineStep, cons
                     const std::string& value) {
     const std::string whole = label + value;
     const int room = xLimit - x, size = canvas.font.size;
-    canvas.font.size = ChartFrame(canvas).FittingSize(whole, room);
+    // Down to three quarters of the size at most: smaller is hard to read on paper.
+    const int smallest = std::max(6, (3 * size + 3) / 4);
+    while (canvas.font.size > smallest && canvas.TextWidth(whole) > room)
+        --canvas.font.size;
     int lines = 1;
     if (canvas.TextWidth(whole) <= room) {
         canvas.Text(x, y, whole);

@@ -525,7 +525,7 @@ TEST(AnalysisReport, LongSubjectFieldsAreDrawnWholeWithinTheirColumns) {
             EXPECT_LE(op.v[0] + rec.TextWidth(op.text), probe.MmToDots(f.nextMm) - probe.MmToDots(1))
                 << op.text;
             EXPECT_LT(op.font.size, 10);
-            EXPECT_GE(op.font.size, 7);
+            EXPECT_GE(op.font.size, 8); // three quarters of 10, rounded up
         }
         EXPECT_EQ(Squeezed(drawn), Squeezed(f.label + f.value));
         EXPECT_EQ(ops[0].v[0], probe.MmToDots(f.xMm));

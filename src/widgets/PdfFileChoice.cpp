@@ -63,7 +63,10 @@ PdfTargetCheck CheckPdfTarget(const QString& chosen) {
     }
     if (QFileInfo::exists(check.path)) {
         check.step = PdfTargetStep::AskToReplace;
-        check.message = QStringLiteral("檔案「%1」已經存在，要以這份報表取代它嗎？").arg(check.path);
+        // The name alone: the folder is the one the dialog just showed, and a whole path would
+        // push the question out of the message box.
+        check.message = QStringLiteral("檔案「%1」已經存在，要以這份報表取代它嗎？")
+                            .arg(QFileInfo(check.path).fileName());
     } else {
         check.step = PdfTargetStep::Write;
     }

@@ -182,7 +182,7 @@ TEST_F(ReportPrintingTest, AChosenFileIsWrittenNewAskedAboutOrRefused) {
         {q(dir / "new.pdf"), PdfTargetStep::Write, q(dir / "new.pdf"), ""},
         {q(dir / "new"), PdfTargetStep::Write, q(dir / "new.pdf"), ""},
         {q(dir / "old"), PdfTargetStep::AskToReplace, q(existing),
-         "檔案「" + q(existing) + "」已經存在，要以這份報表取代它嗎？"},
+         "檔案「old.pdf」已經存在，要以這份報表取代它嗎？"},
         {q(folder), PdfTargetStep::Refuse, q(folder),
          "「" + q(folder) + "」不是一般檔案，不能寫入列印資料。"},
         {q(fifo), PdfTargetStep::Refuse, q(fifo), "「" + q(fifo) + "」不是一般檔案，不能寫入列印資料。"},
@@ -244,8 +244,8 @@ TEST_F(ReportPrintingTest, EachPdfJobAsksForItsOwnFileAndReplacesNoneSilently) {
                     [&] { question = AnswerMessage(false, [&] { back = AnswerPdfDialog({}, true); }); });
     outcome = PrintReport(nullptr, std::ref(again), {"A-1", "分析報告"});
     ASSERT_TRUE(question && back);
-    EXPECT_EQ(*question,
-              "檔案「" + QString::fromStdString(analysisPdf.string()) + "」已經存在，要以這份報表取代它嗎？");
+    EXPECT_EQ(*question, "檔案「" + QString::fromStdString(analysisPdf.filename().string()) +
+                             "」已經存在，要以這份報表取代它嗎？");
     EXPECT_TRUE(back->seen);
     EXPECT_EQ(back->proposed.toStdString(), analysisPdf.filename().string());
     EXPECT_EQ(outcome.result, PrintResult::Cancelled);

@@ -132,6 +132,29 @@ std::vector<std::string> WrapText(Canvas& canvas, const std::string& text, int m
     return lines;
 }
 
+int PrintWholeField(Canvas& canvas, int x, int y, int xLimit, int lineStep, const std::string& label,
+                    const std::string& value) {
+    const std::string whole = label + value;
+    const int room = xLimit - x, size = canvas.font.size;
+    // Down to three quarters of the size at most: smaller is hard to read on paper.
+    const int smallest = std::max(6, (3 * size + 3) / 4);
+    while (canvas.font.size > smallest && canvas.TextWidth(whole) > room)
+        --canvas.font.size;
+    int lines = 1;
+    if (canvas.TextWidth(whole) <= room) {
+        canvas.Text(x, y, whole);
+    } else {
+        const int indent = canvas.TextWidth(label);
+        const std::vector<std::string> parts = WrapText(canvas, value, std::max(room - indent, 1));
+        lines = std::max<int>(1, static_cast<int>(parts.size()));
+        canvas.Text(x, y, label + (parts.empty() ? std::string() : parts[0]));
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            canvas.Text(x + indent, y + static_cast<int>(i) * lineStep, parts[i]);
+    }
+    canvas.font.size = size;
+    return lines;
+}
+
 namespace {
 
 class Report {
@@ -260,35 +283,43 @@ private:
         Colour(kBlack);
     }
 
-    // The subject's own data may be longer than their column: each field ends before the next.
-    void Field(double xMm, double nextMm, const std::string& text) {
-        ChartFrame f(layout_, layout_.CursorY);
+    // The subject's own data may be longer than their column: each field ends before the next,
+    // taking more lines when it must. Returns the lines it took.
+    int Field(double xMm, double nextMm, const std::string& label, const std::string& value) {
         const int limit = nextMm > 0 ? Mm(nextMm) - Mm(1) : layout_.RightEdge;
-        f.FitText(Mm(xMm), layout_.CursorY, limit, kBlack, text);
+        Colour(kBlack);
+        return PrintWholeField(C(), Mm(xMm), layout_.CursorY, limit, layout_.LineHeight, label, value);
     }
 
     void SubjectBlock() {
         ReportFont();
         C().brush.style = BrushStyle::None;
         const SubjectInfo& s = in_.subject;
+        const int L = layout_.LineHeight;
         const std::string ageAtMeasurement = AgeText(s.Birth, in_.record.MeDate);
+        // The rows in their drawing order; a wrapped field pushes what follows down.
+        int lines = 0;
+        auto field = [&](double xMm, double nextMm, const char* label, const std::string& value) {
+            lines = std::max(lines, Field(xMm, nextMm, label, value));
+        };
         if (o_.subjectComplete) {
-            Field(20, 70, "編號:  " + s.CustNo);
-            Field(70, 115, "姓名:  " + s.Name);
+            field(20, 70, "編號:  ", s.CustNo);
+            field(70, 115, "姓名:  ", s.Name);
             Sex(Mm(115));
             std::string birth = s.Birth > 0 ? ReportDateText(s.Birth) : std::string();
-            Field(160, 0, "生日:  " + birth + " (" + AgeText(s.Birth, in_.today) + ")");
-            layout_.CursorY += layout_.LineHeight;
-            Field(20, 115, "地址:  " + s.Addr);
-            Field(115, 160, "電話:  " + s.Tel);
-            Field(160, 0, "受測時年齡:  " + ageAtMeasurement);
+            field(160, 0, "生日:  ", birth + " (" + AgeText(s.Birth, in_.today) + ")");
+            layout_.CursorY += lines * L;
+            lines = 0;
+            field(20, 115, "地址:  ", s.Addr);
+            field(115, 160, "電話:  ", s.Tel);
+            field(160, 0, "受測時年齡:  ", ageAtMeasurement);
         } else {
-            Field(20, 70, "編號:  " + s.CustNo);
+            field(20, 70, "編號:  ", s.CustNo);
             Sex(Mm(70));
-            Field(115, 0, "受測時年齡:  " + ageAtMeasurement);
+            field(115, 0, "受測時年齡:  ", ageAtMeasurement);
         }
         Colour(kBlack);
-        layout_.CursorY += Mm(3) + layout_.LineHeight;
+        layout_.CursorY += (lines - 1) * L + Mm(3) + L;
     }
 
     void MeasurementTable() {

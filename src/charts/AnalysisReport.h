@@ -49,6 +49,14 @@ bool PrintAnalysisReport(PrintDevice& device, const ReportInput& input, PrintObs
 // each paragraph becomes as many lines as it needs, an empty paragraph one empty line.
 std::vector<std::string> WrapText(Canvas& canvas, const std::string& text, int maxWidth);
 
+// A header field of the operator's own data, label + value, in the column from x to xLimit, in the
+// canvas's current font and colour: on one line, down to three quarters of the size when it is too
+// wide; when even that is too wide, wrapped at that size onto further lines lineStep apart, each
+// continued under the value. No character of the value is left off the paper. The font size stays
+// as it was; returns the number of lines used.
+int PrintWholeField(Canvas& canvas, int x, int y, int xLimit, int lineStep, const std::string& label,
+                    const std::string& value);
+
 // Date and time texts of the reports.
 std::string ReportDateText(double days);
 std::string ReportTimeText(double days);

@@ -244,13 +244,19 @@ bool PrintComparisonReport(PrintDevice& device, const ComparisonInput& in, Print
         c.LineTo(layout.RightEdge - mm(2), y);
         y += L;
         auto block = [&](const ComparisonSide& side) {
-            text(10, kBlack, "編號:  " + side.custNo);
-            text(60, kBlack, "姓名:  " + side.name);
+            // Number and name are the operator's own: a long one takes more lines, never the next
+            // field's place.
+            auto field = [&](double xmm, double nextMm, const char* label, const std::string& value) {
+                c.font.colour = kBlack;
+                return PrintWholeField(c, mm(xmm), y, mm(nextMm) - mm(1), L, label, value);
+            };
+            const int lines =
+                std::max(field(10, 60, "編號:  ", side.custNo), field(60, 115, "姓名:  ", side.name));
             text(115, kBlack, "體能:  " + Format("%3.1f", side.bodyEnergy));
             text(160, kBlack, "測量電位:  ");
             c.font.colour = side.highVoltage ? kRed : kGreen;
             c.Text(mm(160) + c.TextWidth("測量電位:  "), y, side.highVoltage ? "高電位" : "標準電位");
-            y += L;
+            y += lines * L;
             text(10, kBlack, "測量日期:  " + ReportDateText(side.date));
             text(115, kBlack, "測量時間:  " + ReportTimeText(side.date));
         };

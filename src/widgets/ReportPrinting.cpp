@@ -2,15 +2,17 @@
 
 #include "charts/painter/PdfPrintDevice.h"
 #include "widgets/AbortBox.h"
+#include "widgets/MeMsag.h"
+#include "widgets/PdfFileChoice.h"
 #include "widgets/PrinterPrintDevice.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <filesystem>
-#include <memory>
 #include <optional>
 
 namespace oruk::gui {
@@ -26,14 +28,35 @@ bool IsPdfTarget(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::PdfFormat;
 }
 
-std::optional<QString> RefusedTarget(const QString& path) {
-    if (path.trimmed().isEmpty())
-        return QStringLiteral("沒有指定列印的檔案名稱。");
-    std::error_code ec;
-    const auto status = std::filesystem::status(path.toStdString(), ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return QStringLiteral("「%1」不是一般檔案，不能寫入列印資料。").arg(path);
-    return std::nullopt;
+// The file dialog "列印到 PDF 檔案" with the proposal filled in; empty when cancelled. The dialog's
+// own overwrite question is left out: the program asks it in Chinese (ChoosePdfTarget).
+QString AskPdfFile(QWidget* parent, const QString& proposal) {
+    QFileDialog dialog(parent, QStringLiteral("列印到 PDF 檔案"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QFileInfo proposed(proposal);
+    dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+// The file this job goes to: asked for until the operator gives a new file, agrees to replace an
+// existing one or cancels (nothing then). A refused target comes back with its reason.
+std::optional<PdfTargetCheck> ChoosePdfTarget(QWidget* parent, QString proposal) {
+    while (true) {
+        const QString chosen = AskPdfFile(parent, proposal);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        const PdfTargetCheck check = CheckPdfTarget(chosen);
+        if (check.step != PdfTargetStep::AskToReplace || ShowMsg(parent, MsgType::AskCaution, check.message))
+            return check;
+        proposal = check.path;
+    }
 }
 
 PrintOutcome Run(QWidget* parent, PrintDevice& device, const ReportJob& job, const QString& progressText,
@@ -85,31 +108,40 @@ void ChoosePdfFile(const QString& path) {
 
 PrintOutcome PrintReportToPdf(QWidget* parent, const QString& path, const ReportJob& job,
                               const QString& progressText) {
-    if (auto refused = RefusedTarget(path))
-        return {PrintResult::Failed, *refused, path};
+    if (auto refused = RefusedPdfTarget(path))
+        return {PrintResult::Failed, *refused, path, true};
     PdfPrintDevice device(path.toStdString(), kPdfDpi);
-    return Run(parent, device, job, progressText, path,
-               QStringLiteral("無法寫入檔案「%1」，列印沒有完成。").arg(path));
+    PrintOutcome outcome = Run(parent, device, job, progressText, path,
+                               QStringLiteral("無法寫入檔案「%1」，列印沒有完成。").arg(path));
+    outcome.pdf = true;
+    return outcome;
 }
 
-PrintOutcome PrintReport(QWidget* parent, const ReportJob& job, const QString& progressText) {
+PrintOutcome PrintReport(QWidget* parent, const ReportJob& job, const PdfNaming& naming,
+                         const QString& progressText) {
     QPrinter& printer = SessionPrinter();
     if (IsPdfTarget(printer)) {
-        QString path = printer.outputFileName();
-        if (path.isEmpty()) {
-            path = QFileDialog::getSaveFileName(parent, QStringLiteral("列印到 PDF 檔案"), QString(),
-                                                QStringLiteral("PDF (*.pdf)"));
-            if (path.isEmpty())
-                return {PrintResult::Cancelled, {}, {}};
-            if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-                path += QStringLiteral(".pdf");
-            printer.setOutputFileName(path);
-        }
-        return PrintReportToPdf(parent, path, job, progressText);
+        const std::optional<PdfTargetCheck> target =
+            ChoosePdfTarget(parent, ProposedPdfPath(printer.outputFileName(), naming.custNo, naming.kind,
+                                                    QDateTime::currentDateTime()));
+        if (!target)
+            return {PrintResult::Cancelled, {}, {}, true};
+        if (target->step == PdfTargetStep::Refuse)
+            return {PrintResult::Failed, target->message, target->path, true};
+        // Only the folder carries over: the next job proposes a name of its own there.
+        printer.setOutputFileName(target->path);
+        return PrintReportToPdf(parent, target->path, job, progressText);
     }
     PrinterPrintDevice device(printer);
     return Run(parent, device, job, progressText, printer.printerName(),
                QStringLiteral("印表機「%1」無法列印，列印沒有完成。").arg(printer.printerName()));
+}
+
+void TellPrintOutcome(QWidget* parent, const PrintOutcome& outcome) {
+    if (outcome.result == PrintResult::Failed)
+        ShowMsg(parent, MsgType::InformImportant, outcome.message);
+    else if (outcome.result == PrintResult::Printed && outcome.pdf)
+        ShowMsg(parent, MsgType::Inform, PdfWrittenText(outcome.target));
 }
 
 } // namespace oruk::gui

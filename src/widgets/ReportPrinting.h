@@ -19,8 +19,15 @@ enum class PrintResult { Printed, Aborted, Failed, Cancelled };
 
 struct PrintOutcome {
     PrintResult result = PrintResult::Cancelled;
-    QString message; // for the operator when Failed
-    QString target;  // the printer's name or the PDF file
+    QString message;  // for the operator when Failed
+    QString target;   // the printer's name or the PDF file
+    bool pdf = false; // the target is a PDF file
+};
+
+// How a job names its PDF file: the subject's number and the kind of report (PdfFileChoice.h).
+struct PdfNaming {
+    QString custNo;
+    QString kind;
 };
 
 // The printer chosen in this session: the system's default printer until "列印設定" chooses
@@ -31,14 +38,22 @@ QPrinter& SessionPrinter();
 // print. False when the operator cancels (nothing changes then).
 bool SetUpPrinter(QWidget* parent);
 
-// Print to this PDF file from now on, as choosing "print to file" in the dialog does.
+// Print to PDF files from now on, as choosing "print to file" in the dialog does; the next file is
+// proposed in this file's folder.
 void ChoosePdfFile(const QString& path);
 
 // Runs the job on the session printer with the progress box "列印" shown, whose "中斷列印" ends
-// the job with no output. A PDF target is written under a temporary name and appears only when the
-// job completes; a target that exists and is not a regular file is refused. When the session has
-// a PDF target without a file name, the operator is asked for one first (Cancelled if not given).
-PrintOutcome PrintReport(QWidget* parent, const ReportJob& job, const QString& progressText = {});
+// the job with no output. When the session prints to PDF files, every job asks for its own file in
+// the file dialog "列印到 PDF 檔案", proposing a name made from the naming (Cancelled when the
+// operator gives none); an existing file is replaced only after the operator says yes, and a
+// target that is not a regular file is refused untouched. The file is written under a temporary
+// name and appears only when the job completes.
+PrintOutcome PrintReport(QWidget* parent, const ReportJob& job, const PdfNaming& naming,
+                         const QString& progressText = {});
+
+// Tells the operator how a print ended: a failure in words, a PDF file with the place it was
+// written to; nothing for a printed page or a cancelled job.
+void TellPrintOutcome(QWidget* parent, const PrintOutcome& outcome);
 
 // The same, on a PDF file without asking and without touching the session's choice.
 PrintOutcome PrintReportToPdf(QWidget* parent, const QString& path, const ReportJob& job,

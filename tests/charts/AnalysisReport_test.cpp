@@ -440,30 +440,100 @@ TEST(AnalysisReport, NoteBoxesPrintAsTheirDataMean) {
     EXPECT_EQ(low.Recording().Texts(kLowEnergyWarning).size(), 1u);
 }
 
-TEST(AnalysisReport, LongSubjectDataEndBeforeTheNextField) {
+// The ops of one header field: the line that starts with its label and the lines that continue it
+// (drawn next, further right, each lower).
+std::vector<Op> FieldOps(const RecordingCanvas& rec, const std::string& label) {
+    const auto& ops = rec.Ops();
+    std::vector<Op> out;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != Kind::Text || ops[i].text.rfind(label, 0) != 0)
+            continue;
+        out.push_back(ops[i]);
+        for (std::size_t j = i + 1; j < ops.size() && ops[j].kind == Kind::Text &&
+                                    ops[j].v[0] > ops[i].v[0] && ops[j].v[1] > out.back().v[1];
+             ++j)
+            out.push_back(ops[j]);
+        break;
+    }
+    return out;
+}
+
+TEST(AnalysisReport, ShortSubjectFieldsAreDrawnWholeOnTheirRows) {
     ReportFixture fx;
-    fx.in.options = ReportOptions::Parse("000000000000000000000000000000100000200101");
-    fx.in.subject.Name = "歐陽上官司馬諸葛東方皇甫尉遲公孫長孫慕容";
-    fx.in.subject.Addr = "台北市中正區重慶南路一段一百二十二號之三十五樓之一（總統府對面的那一棟大樓）";
+    fx.in.options = ReportOptions::Parse("010000000000000000000000000000100000200101");
     RecordingPrintDevice dev(600);
     ASSERT_TRUE(PrintAnalysisReport(dev, fx.in));
     RecordingCanvas& rec = dev.Recording();
     PrintLayout probe(dev);
+    const int row1 = rec.FindText("編號:  ")->v[1], L = 124; // 1 mm + the 100 dots of "X" at 10 points
     const struct {
-        const char* prefix;
-        double nextMm;
-    } fields[] = {{"姓名:  ", 115}, {"地址:  ", 115}, {"生日:  ", 0}};
+        std::string text;
+        double xMm;
+        int row, size;
+    } fields[] = {
+        {"編號:   0042 ", 20, 0, 10},
+        {"姓名:  王小明", 70, 0, 10},
+        {"生日:  1980/01/01 (46.0)", 160, 0, 9}, // a point smaller to end at 8 inches
+        {"地址:  台北市中正區", 20, 1, 10},
+        {"電話:  02-2345-6789", 115, 1, 10},
+        {"受測時年齡:  46.0", 160, 1, 10},
+    };
     for (const auto& f : fields) {
-        const Op* op = rec.FindText(f.prefix);
-        ASSERT_NE(op, nullptr) << f.prefix;
-        rec.font = op->font;
-        const int end = op->v[0] + rec.TextWidth(op->text);
-        EXPECT_LE(end, f.nextMm > 0 ? probe.MmToDots(f.nextMm) - probe.MmToDots(1) : probe.RightEdge)
-            << f.prefix;
+        const auto ops = rec.Texts(f.text);
+        ASSERT_EQ(ops.size(), 1u) << f.text;
+        EXPECT_EQ(ops[0].v, (std::vector<int>{probe.MmToDots(f.xMm), row1 + f.row * L})) << f.text;
+        EXPECT_EQ(ops[0].font.size, f.size) << f.text;
     }
-    EXPECT_LT(rec.FindText("姓名:  ")->font.size, 10); // drawn smaller
-    const std::string address = rec.FindText("地址:  ")->text;
-    EXPECT_EQ(address.substr(address.size() - std::string("…").size()), "…"); // and cut short
+    const Op* table = rec.FindText("測量方式:");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->v[1], row1 + 2 * L + probe.MmToDots(3));
+}
+
+// Nothing the operator stored is cut: a field too long for its column is drawn smaller, and wrapped
+// at that size under its value when it is longer still; every character reaches the paper, no line
+// reaches the next field, and the rows below move down.
+TEST(AnalysisReport, LongSubjectFieldsAreDrawnWholeWithinTheirColumns) {
+    const struct {
+        std::string label, value;
+        double xMm, nextMm;
+        std::size_t lines;
+    } fields[] = {
+        {"姓名:  ", "歐陽上官司馬諸葛東方", 70, 115, 1}, // a little smaller is enough
+        {"姓名:  ", "歐陽上官司馬諸葛東方皇甫尉遲公孫長孫慕容", 70, 115, 2},
+        {"地址:  ", "台北市中正區重慶南路一段一百二十二號之三十五樓之一（總統府對面的那一棟大樓）", 20, 115,
+         2},
+        {"電話:  ", "02-2345-6789 ext 321, 0912-345-678", 115, 160, 2},
+        {"電話:  ", "0223456789012345678901234567890", 115, 160, 2}, // no place to break: between digits
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.value);
+        ReportFixture one;
+        one.in.options = ReportOptions::Parse("010000000000000000000000000000100000200101");
+        (f.label == "姓名:  "   ? one.in.subject.Name
+         : f.label == "地址:  " ? one.in.subject.Addr
+                                : one.in.subject.Tel) = f.value;
+        RecordingPrintDevice dev(600);
+        ASSERT_TRUE(PrintAnalysisReport(dev, one.in));
+        RecordingCanvas& rec = dev.Recording();
+        PrintLayout probe(dev);
+        const auto ops = FieldOps(rec, f.label);
+        ASSERT_EQ(ops.size(), f.lines);
+        std::string drawn;
+        for (const Op& op : ops) {
+            drawn += op.text;
+            rec.font = op.font;
+            EXPECT_LE(op.v[0] + rec.TextWidth(op.text), probe.MmToDots(f.nextMm) - probe.MmToDots(1))
+                << op.text;
+            EXPECT_LT(op.font.size, 10);
+            EXPECT_GE(op.font.size, 8); // three quarters of 10, rounded up
+        }
+        EXPECT_EQ(Squeezed(drawn), Squeezed(f.label + f.value));
+        EXPECT_EQ(ops[0].v[0], probe.MmToDots(f.xMm));
+        // The block's next row (or the table) starts below the field's last line.
+        const Op* next = rec.FindText(f.label == "姓名:  " ? "地址:  " : "測量方式:");
+        ASSERT_NE(next, nullptr);
+        EXPECT_GE(next->v[1], ops.back().v[1] + probe.LineHeight);
+    }
 }
 
 } // namespace

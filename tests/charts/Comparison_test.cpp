@@ -173,6 +173,53 @@ TEST(ComparisonReport, KeyPaperCoordinates) {
     EXPECT_EQ(bars[0].v[2], 857);
 }
 
+// A long number or name is drawn whole within its column, smaller and then on more lines, and the
+// date line below it moves down; short ones stay as they were (KeyPaperCoordinates).
+TEST(ComparisonReport, LongNumberAndNameAreDrawnWholeWithinTheirColumns) {
+    const struct {
+        std::string custNo, name;
+        std::string label;
+        double nextMm;
+        std::size_t lines;
+    } cases[] = {
+        {"0042", "歐陽上官司馬諸葛東方皇甫尉遲公孫長孫慕容", "姓名:  ", 115, 2},
+        {"0042-2026-ABCDEFGHIJ-KLMNOP-QRSTUVWXYZ", "王小明", "編號:  ", 60, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        ComparisonInput in = Input(false);
+        in.source.custNo = k.custNo;
+        in.source.name = k.name;
+        RecordingPrintDevice dev(600);
+        ASSERT_TRUE(PrintComparisonReport(dev, in));
+        RecordingCanvas& rec = dev.Recording();
+        PrintLayout probe(dev);
+        const auto& ops = rec.Ops();
+        std::size_t at = 0;
+        while (at < ops.size() && !(ops[at].kind == Kind::Text && ops[at].text.rfind(k.label, 0) == 0))
+            ++at;
+        ASSERT_LT(at, ops.size());
+        std::string drawn;
+        std::size_t lines = 0;
+        int lastY = 0;
+        for (std::size_t i = at;
+             i < ops.size() && ops[i].kind == Kind::Text && (i == at || ops[i].v[1] > lastY); ++i, ++lines) {
+            drawn += ops[i].text;
+            lastY = ops[i].v[1];
+            rec.font = ops[i].font;
+            EXPECT_LE(ops[i].v[0] + rec.TextWidth(ops[i].text), probe.MmToDots(k.nextMm) - probe.MmToDots(1));
+        }
+        EXPECT_EQ(lines, k.lines);
+        std::string whole = k.label + (k.label == "姓名:  " ? k.name : k.custNo);
+        std::erase(whole, ' ');
+        std::erase(drawn, ' ');
+        EXPECT_EQ(drawn, whole);
+        const Op* date = rec.FindText("測量日期:  ");
+        ASSERT_NE(date, nullptr);
+        EXPECT_GE(date->v[1], lastY + probe.LineHeight);
+    }
+}
+
 TEST(ComparisonReport, PdfAndPng) {
     QTemporaryDir tmp;
     const char* keep = std::getenv("ORUK_CHART_OUTPUT");

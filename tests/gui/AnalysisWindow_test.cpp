@@ -1,4 +1,5 @@
 #include "GuiFixture.h"
+#include "PdfDialogFixture.h"
 #include "analysis/gui/Meany.h"
 #include "analysis/gui/PrintOptionsPanel.h"
 #include "app/gui/AnalysisWindow.h"
@@ -351,9 +352,16 @@ TEST_F(AnalysisWindowTest, PrintingToAPdfGivesTheCommandLinesReportAndAnAbortLea
     TMeany& w = Open();
     w.PageControl1->setCurrentIndex(7);
     const auto pdf = dir / "window.pdf";
-    ChoosePdfFile(QString::fromStdString(pdf.string()));
+    ChoosePdfFile(QString::fromStdString((dir / "setup.pdf").string()));
+    auto dialog = oruk::test::AnswerPdfDialog(QString::fromStdString(pdf.string()));
+    auto told = oruk::test::AnswerMessage(true);
     QTest::mouseClick(w.PrintOptions->PrintButton, Qt::LeftButton);
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_TRUE(
+        dialog->proposed.contains(QRegularExpression(QStringLiteral("^A-1_分析報告_\\d{8}_\\d{4}\\.pdf$"))))
+        << dialog->proposed.toStdString();
     ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(told->toStdString(), "報表已存成 PDF 檔案：\n" + pdf.string());
 
     const auto cli = dir / "cli.pdf";
     QProcess p;
@@ -373,16 +381,21 @@ TEST_F(AnalysisWindowTest, PrintingToAPdfGivesTheCommandLinesReportAndAnAbortLea
 
     // The abort button of the progress box: no file at all.
     const auto aborted = dir / "aborted.pdf";
-    ChoosePdfFile(QString::fromStdString(aborted.string()));
+    oruk::test::AnswerPdfDialog(QString::fromStdString(aborted.string()));
+    // The box comes after the file dialog: watched for until it shows.
     bool pressed = false;
-    QTimer::singleShot(0, qApp, [&pressed] {
+    auto* watch = new QTimer(qApp);
+    watch->setInterval(5);
+    QObject::connect(watch, &QTimer::timeout, watch, [&pressed, watch] {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<TAbortBox*>(top); box && box->isVisible()) {
+            if (auto* box = qobject_cast<TAbortBox*>(top); box && box->isVisible() && !pressed) {
                 box->AbortButton->click();
                 pressed = true;
             }
     });
+    watch->start();
     QTest::mouseClick(w.PrintOptions->PrintButton, Qt::LeftButton);
+    delete watch;
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(std::filesystem::exists(aborted));
 

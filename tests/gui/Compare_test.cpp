@@ -1,4 +1,5 @@
 // The energy comparison window driven as the operator drives it.
+#include "PdfDialogFixture.h"
 #include "RecordsGuiFixture.h"
 #include "charts/RecordingCanvas.h"
 #include "records/Records.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <fstream>
 
 using namespace oruk;
 using namespace oruk::gui;
@@ -226,9 +228,23 @@ TEST_F(CompareTest, PrintedPdfEqualsTheCommandLine) {
     oruk::test::ClickRow(w.Measurements, 0, 1, true);
     const QString fromWindow = QString::fromStdString((dir / "window.pdf").string());
     const QString fromCli = QString::fromStdString((dir / "cli.pdf").string());
-    ChoosePdfFile(fromWindow);
+    // The session wrote the analysis report before: that file stays, this report is proposed
+    // under a name of its own in the same folder, and the operator is told where it went.
+    const auto earlier = dir / "analysis.pdf";
+    std::ofstream(earlier) << "analysis report";
+    ChoosePdfFile(QString::fromStdString(earlier.string()));
+    auto dialog = oruk::test::AnswerPdfDialog(fromWindow);
+    auto told = oruk::test::AnswerMessage(true);
     QTest::mouseClick(w.PrintButton, Qt::LeftButton);
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_EQ(dialog->folder.toStdString(), dir.string());
+    EXPECT_TRUE(
+        dialog->proposed.contains(QRegularExpression(QStringLiteral("^A001_比對報告_\\d{8}_\\d{4}\\.pdf$"))))
+        << dialog->proposed.toStdString();
     ASSERT_TRUE(oruk::test::WaitFor([&] { return QFileInfo::exists(fromWindow); }));
+    EXPECT_EQ(*told, QStringLiteral("報表已存成 PDF 檔案：\n") + fromWindow);
+    std::ifstream kept(earlier);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "analysis report");
 
     QProcess cli;
     cli.start(QStringLiteral(ORUK_CLI_PATH),

@@ -1,15 +1,21 @@
 #include "GuiFixture.h"
+#include "PdfDialogFixture.h"
 #include "charts/PrintLayout.h"
 #include "widgets/AbortBox.h"
+#include "widgets/PdfFileChoice.h"
 #include "widgets/ReportPrinting.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace oruk;
 using namespace oruk::gui;
@@ -36,6 +42,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 // A report of three pages, one line each, that checks for an abort before every page.
 struct ThreePages {
+    std::string label = "page";
     int pagesStarted = 0;
     bool operator()(PrintDevice& device, PrintObserver* observer, std::string* error) {
         PrintLayout layout(device, observer);
@@ -47,7 +54,7 @@ struct ThreePages {
             ++pagesStarted;
             if (page > 1)
                 layout.NewPage();
-            layout.PrintTextLine("page " + std::to_string(page));
+            layout.PrintTextLine(label + " " + std::to_string(page));
         }
         return layout.EndJob();
     }
@@ -132,17 +139,144 @@ TEST_F(ReportPrintingTest, TargetsThatAreNotRegularFilesAreRefusedUntouched) {
     EXPECT_TRUE(outcome.message.contains(QStringLiteral("無法寫入檔案")));
 }
 
-TEST_F(ReportPrintingTest, TheSessionsChoiceOfAPdfFileHoldsForTheNextPrint) {
-    const auto pdf = dir / "chosen.pdf";
-    ChoosePdfFile(QString::fromStdString(pdf.string()));
-    for (int round = 0; round < 2; ++round) {
-        std::filesystem::remove(pdf);
-        ThreePages job;
-        const PrintOutcome outcome = PrintReport(nullptr, std::ref(job));
-        EXPECT_EQ(outcome.result, PrintResult::Printed);
-        EXPECT_EQ(outcome.target.toStdString(), pdf.string());
-        EXPECT_EQ(PdfPages(pdf), 3);
+TEST(PdfFileChoice, EveryReportIsProposedUnderASafeNameOfItsOwn) {
+    const QDateTime at(QDate(2026, 12, 14), QTime(9, 5, 59));
+    const struct {
+        QString custNo, kind, name;
+    } cases[] = {
+        {"A-1", "分析報告", "A-1_分析報告_20261214_0905.pdf"},
+        {"B002", "比對報告", "B002_比對報告_20261214_0905.pdf"},
+        {" 0042 ", "分析報告", "0042_分析報告_20261214_0905.pdf"},
+        {"A/1:2", "分析報告", "A_1_2_分析報告_20261214_0905.pdf"},
+        {"a\\b*c?d\"e<f>g|h", "分析報告", "a_b_c_d_e_f_g_h_分析報告_20261214_0905.pdf"},
+        {"王\t01\n", "分析報告", "王_01__分析報告_20261214_0905.pdf"},
+        {"", "分析報告", "分析報告_20261214_0905.pdf"},
+        {" .. ", "比對報告", "比對報告_20261214_0905.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProposedPdfName(c.custNo, c.kind, at).toStdString(), c.name.toStdString())
+            << c.custNo.toStdString();
+}
+
+TEST_F(ReportPrintingTest, TheProposalGoesToTheFolderOfTheFileBeforeOrHome) {
+    const QDateTime at(QDate(2026, 1, 2), QTime(23, 59));
+    const QString before = QString::fromStdString((dir / "earlier.pdf").string());
+    EXPECT_EQ(ProposedPdfPath(before, "7", "分析報告", at).toStdString(),
+              (dir / "7_分析報告_20260102_2359.pdf").string());
+    for (const QString& none : {QString(), QString::fromStdString((dir / "gone" / "x.pdf").string())})
+        EXPECT_EQ(ProposedPdfPath(none, "7", "分析報告", at),
+                  QDir::home().filePath("7_分析報告_20260102_2359.pdf"));
+}
+
+TEST_F(ReportPrintingTest, AChosenFileIsWrittenNewAskedAboutOrRefused) {
+    const auto existing = dir / "old.pdf", folder = dir / "folder.pdf", fifo = dir / "pipe.pdf";
+    std::ofstream(existing) << "earlier report";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto q = [](const std::filesystem::path& p) { return QString::fromStdString(p.string()); };
+    const struct {
+        QString chosen;
+        PdfTargetStep step;
+        QString path, message;
+    } cases[] = {
+        {q(dir / "new.pdf"), PdfTargetStep::Write, q(dir / "new.pdf"), ""},
+        {q(dir / "new"), PdfTargetStep::Write, q(dir / "new.pdf"), ""},
+        {q(dir / "old"), PdfTargetStep::AskToReplace, q(existing),
+         "檔案「old.pdf」已經存在，要以這份報表取代它嗎？"},
+        {q(folder), PdfTargetStep::Refuse, q(folder),
+         "「" + q(folder) + "」不是一般檔案，不能寫入列印資料。"},
+        {q(fifo), PdfTargetStep::Refuse, q(fifo), "「" + q(fifo) + "」不是一般檔案，不能寫入列印資料。"},
+        {"  ", PdfTargetStep::Refuse, "  ", "沒有指定列印的檔案名稱。"},
+    };
+    for (const auto& c : cases) {
+        const PdfTargetCheck check = CheckPdfTarget(c.chosen);
+        EXPECT_EQ(check.step, c.step) << c.chosen.toStdString();
+        EXPECT_EQ(check.path, c.path);
+        EXPECT_EQ(check.message.toStdString(), c.message.toStdString());
     }
+    EXPECT_EQ(ReadAll(existing), "earlier report");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// Two reports in one session: each gets a file of its own; an existing file is replaced only after
+// the operator says yes, and the operator is told where the report went.
+TEST_F(ReportPrintingTest, EachPdfJobAsksForItsOwnFileAndReplacesNoneSilently) {
+    using oruk::test::AnswerMessage;
+    using oruk::test::AnswerPdfDialog;
+    ChoosePdfFile(QString::fromStdString((dir / "setup.pdf").string()));
+    const QRegularExpression stamp(QStringLiteral("_\\d{8}_\\d{4}\\.pdf$"));
+
+    ThreePages analysis{"analysis"};
+    auto first = AnswerPdfDialog();
+    PrintOutcome outcome = PrintReport(nullptr, std::ref(analysis), {"A-1", "分析報告"});
+    ASSERT_TRUE(first->seen);
+    EXPECT_EQ(first->title, QStringLiteral("列印到 PDF 檔案"));
+    EXPECT_EQ(first->folder.toStdString(), dir.string());
+    EXPECT_TRUE(first->proposed.startsWith(QStringLiteral("A-1_分析報告_")) &&
+                first->proposed.contains(stamp))
+        << first->proposed.toStdString();
+    const auto analysisPdf = dir / first->proposed.toStdString();
+    EXPECT_EQ(outcome.result, PrintResult::Printed);
+    EXPECT_TRUE(outcome.pdf);
+    EXPECT_EQ(outcome.target.toStdString(), analysisPdf.string());
+    const std::string analysisBytes = ReadAll(analysisPdf);
+    EXPECT_EQ(PdfPages(analysisPdf), 3);
+    auto told = AnswerMessage(true);
+    TellPrintOutcome(nullptr, outcome);
+    EXPECT_EQ(*told, "報表已存成 PDF 檔案：\n" + outcome.target);
+
+    ThreePages comparison{"comparison"};
+    auto second = AnswerPdfDialog();
+    outcome = PrintReport(nullptr, std::ref(comparison), {"A-1", "比對報告"});
+    ASSERT_TRUE(second->seen);
+    EXPECT_TRUE(second->proposed.startsWith(QStringLiteral("A-1_比對報告_")))
+        << second->proposed.toStdString();
+    EXPECT_EQ(outcome.result, PrintResult::Printed);
+    EXPECT_EQ(outcome.target.toStdString(), (dir / second->proposed.toStdString()).string());
+    EXPECT_EQ(ReadAll(analysisPdf), analysisBytes);
+
+    // The analysis report's name typed again: "否" goes back to the dialog, which is then cancelled.
+    ThreePages again{"again"};
+    std::shared_ptr<QString> question;
+    std::shared_ptr<oruk::test::PdfDialogSeen> back;
+    AnswerPdfDialog(QString::fromStdString(analysisPdf.filename().string()), false,
+                    [&] { question = AnswerMessage(false, [&] { back = AnswerPdfDialog({}, true); }); });
+    outcome = PrintReport(nullptr, std::ref(again), {"A-1", "分析報告"});
+    ASSERT_TRUE(question && back);
+    EXPECT_EQ(*question, "檔案「" + QString::fromStdString(analysisPdf.filename().string()) +
+                             "」已經存在，要以這份報表取代它嗎？");
+    EXPECT_TRUE(back->seen);
+    EXPECT_EQ(back->proposed.toStdString(), analysisPdf.filename().string());
+    EXPECT_EQ(outcome.result, PrintResult::Cancelled);
+    EXPECT_EQ(again.pagesStarted, 0);
+    EXPECT_EQ(ReadAll(analysisPdf), analysisBytes);
+
+    // "是" replaces it.
+    AnswerPdfDialog(QString::fromStdString(analysisPdf.filename().string()), false,
+                    [&] { question = AnswerMessage(true); });
+    outcome = PrintReport(nullptr, std::ref(again), {"A-1", "分析報告"});
+    EXPECT_EQ(outcome.result, PrintResult::Printed);
+    EXPECT_NE(RunTool("pdftotext", {QString::fromStdString(analysisPdf.string()), "-"}).find("again 3"),
+              std::string::npos);
+
+    // A socket under the chosen name is refused untouched. (Not a pipe: the dialog itself would
+    // wait on one while it looks at the file.)
+    const auto socketPath = dir / "socket.pdf";
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    AnswerPdfDialog(QString::fromStdString(socketPath.string()));
+    ThreePages refused;
+    outcome = PrintReport(nullptr, std::ref(refused), {"A-1", "分析報告"});
+    close(fd);
+    EXPECT_EQ(outcome.result, PrintResult::Failed);
+    EXPECT_EQ(outcome.message,
+              "「" + QString::fromStdString(socketPath.string()) + "」不是一般檔案，不能寫入列印資料。");
+    EXPECT_EQ(refused.pagesStarted, 0);
+    EXPECT_TRUE(std::filesystem::is_socket(socketPath));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "analysis/gui/ProgramPage.h"
 #include "analysis/gui/RecordListModel.h"
 #include "widgets/MeMsag.h"
+#include "widgets/PdfFileChoice.h"
 #include "widgets/ReportPrinting.h"
 
 #include <QComboBox>
@@ -349,11 +350,12 @@ ReportInput TMeany::CurrentReportInput() const {
 void TMeany::Print() {
     const ReportInput input = CurrentReportInput();
     const PrintOutcome outcome =
-        PrintReport(this, [&input](PrintDevice& device, PrintObserver* observer, std::string* error) {
-            return PrintAnalysisReport(device, input, observer, error);
-        });
-    if (outcome.result == PrintResult::Failed)
-        ShowMsg(this, MsgType::InformImportant, outcome.message);
+        PrintReport(this,
+                    [&input](PrintDevice& device, PrintObserver* observer, std::string* error) {
+                        return PrintAnalysisReport(device, input, observer, error);
+                    },
+                    {QString::fromStdString(input.subject.CustNo), QString::fromUtf8(kAnalysisReportKind)});
+    TellPrintOutcome(this, outcome);
 }
 
 void TMeany::done(int result) {

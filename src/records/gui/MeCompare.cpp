@@ -3,8 +3,8 @@
 #include "core/OleDate.h"
 #include "records/EnergyComparison.h"
 #include "widgets/ChartView.h"
-#include "widgets/MeMsag.h"
 #include "widgets/MeasurementGrid.h"
+#include "widgets/PdfFileChoice.h"
 #include "widgets/ReportPrinting.h"
 #include "widgets/SubjectList.h"
 #include "widgets/ToolBarBuilder.h"
@@ -224,11 +224,12 @@ void TMeCompare::Print() {
     ComparisonInput in = input_;
     in.now = OleNow();
     const PrintOutcome outcome =
-        PrintReport(this, [&in](PrintDevice& device, PrintObserver* observer, std::string* error) {
-            return PrintComparisonReport(device, in, observer, error);
-        });
-    if (outcome.result == PrintResult::Failed)
-        ShowMsg(this, MsgType::InformImportant, outcome.message);
+        PrintReport(this,
+                    [&in](PrintDevice& device, PrintObserver* observer, std::string* error) {
+                        return PrintComparisonReport(device, in, observer, error);
+                    },
+                    {QString::fromStdString(in.source.custNo), QString::fromUtf8(kComparisonReportKind)});
+    TellPrintOutcome(this, outcome);
 }
 
 void TMeCompare::PrintSetup() {

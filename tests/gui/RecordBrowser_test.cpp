@@ -140,6 +140,10 @@ TEST_F(RecordBrowserTest, EnterOnADeleteQuestionDeletesNothing) {
     };
     auto w = Open();
     for (const auto& c : cases) {
+        // The last question has faded out and the browser has the focus again.
+        ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         ClickRow(w->Subjects->Grid, c.subjectRow);
         if (c.measurementGrid)
             ClickRow(w->Measurements, 0);
@@ -372,7 +376,10 @@ TEST_F(RecordBrowserTest, TheSecondOfTwoSubjectsSharingANumberIsChangedLoadedAnd
     EXPECT_EQ(w->Subjects->CurrentSubject()->Name, "Bea"); // the list stays on the changed row
 
     // Load: the measurement comes with the second person.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     ClickRow(w->Measurements, 0);
+    ASSERT_TRUE(w->LoadButton->isEnabled());
     QTest::mouseClick(w->LoadButton, Qt::LeftButton);
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(state.subject.Name, "Bea");

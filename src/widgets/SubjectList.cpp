@@ -265,11 +265,12 @@ void SubjectList::SetActive(bool active) {
 }
 
 void SubjectList::ClickHeader(int column) {
-    const std::string remembered = CurrentNumber();
+    // The same row again, even where another subject shares its number.
+    const auto remembered = CurrentSubject();
     state_.SortColumn = SortColumnAfterHeaderClick(state_.SortColumn, column);
     ApplySearchState();
     RunSort();
-    if (remembered.empty() || !PositionOnNumber(remembered))
+    if (!remembered || !PositionOnRow(remembered->RowId))
         SelectRow(0);
 }
 

@@ -1,3 +1,4 @@
+#include "MeasurementFixture.h"
 #include "RecordsGuiFixture.h"
 #include "records/gui/MeRead.h"
 #include "records/gui/SubjectEditor.h"
@@ -16,6 +17,7 @@
 using namespace oruk;
 using namespace oruk::gui;
 using oruk::test::Cell;
+using oruk::test::ClickHeader;
 using oruk::test::ClickRow;
 using oruk::test::OnNextModal;
 using oruk::test::WaitFor;
@@ -400,6 +402,32 @@ TEST_F(RecordBrowserTest, TheSecondOfTwoSubjectsSharingANumberIsChangedLoadedAnd
     EXPECT_EQ(records->FindSubject("S2")->RowId, ben.RowId);
     EXPECT_EQ(records->MeasurementCount("S2"), 3);
     EXPECT_DOUBLE_EQ(Premea("S2"), 45020);
+}
+
+// Renumbering one of two subjects that share a number: whose measurements the number holds
+// cannot be told, so they stay under it and the operator is told so.
+TEST_F(RecordBrowserTest, RenumberingOneOfTwoSubjectsSharingANumberLeavesTheMeasurements) {
+    db->Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('S2', 'Bea')");
+    FillNumberKeys(*db);
+    auto w = Open();
+    ClickHeader(w->Subjects->Grid, 2); // by name, then back by number: the list keeps the row
+    ClickRow(w->Subjects->Grid, 1);    // Bea
+    ClickHeader(w->Subjects->Grid, 1);
+    ASSERT_EQ(w->Subjects->CurrentSubject()->Name, "Bea");
+    auto notice = oruk::test::Answers({true});
+    OnNextModal<SubjectEditor>([](SubjectEditor* e) {
+        e->Number->selectAll();
+        QTest::keyClicks(e->Number, "B9");
+        QTest::mouseClick(e->SaveButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->ChangeSubjectButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !notice->isEmpty(); }));
+    EXPECT_EQ(notice->value(0), "編號 [ S2 ] 另有姓名為 [ Ben ] 的受測者，無法分辨這個編號的檢測資料屬於哪一位，"
+                                "檢測資料仍留在編號 [ S2 ] 之下。");
+    EXPECT_EQ(records->FindSubject("B9")->Name, "Bea");
+    EXPECT_EQ(records->MeasurementCount("B9"), 0);
+    EXPECT_EQ(records->MeasurementCount("S2"), 3);
+    EXPECT_EQ(w->Subjects->CurrentSubject()->Name, "Bea");
 }
 
 TEST_F(RecordBrowserTest, EntryByHandKeepsTheLatestDateAndShowsTheNewRow) {

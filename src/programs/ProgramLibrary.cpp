@@ -253,10 +253,10 @@ int ProgramLibrary::DeleteProgram(int mkey) {
     const std::string key = FoldedNumber(program->ProNo);
     // Conditions name their program by number only: while another program (an import may have
     // brought one) has the same number they are its conditions too, and stay.
-    const bool shared = db_.Scalar(QString("SELECT count(*) FROM MEPRO WHERE %1 = ? AND MKEY <> ?")
-                                       .arg(kProgramKeyColumn),
-                                   {ToQ(key), mkey})
-                            .toInt() > 0;
+    const bool shared =
+        db_.Scalar(QString("SELECT count(*) FROM MEPRO WHERE %1 = ? AND MKEY <> ?").arg(kProgramKeyColumn),
+                   {ToQ(key), mkey})
+            .toInt() > 0;
     if (shared) {
         db_.Exec("DELETE FROM MEPRO WHERE MKEY = ?", {mkey});
         tx.Commit();

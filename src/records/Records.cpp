@@ -393,9 +393,8 @@ std::optional<Records::SubjectRow> Records::LockSubjectRow(long long rowId) {
 }
 
 bool Records::NumberShared(const SubjectRow& row) {
-    return db_
-               .Scalar("SELECT count(*) FROM MECUST WHERE CUSTKEY = ? AND rowid <> ?",
-                       {ToQ(FoldedNumber(row.custNo)), row.rowid})
+    return db_.Scalar("SELECT count(*) FROM MECUST WHERE CUSTKEY = ? AND rowid <> ?",
+                      {ToQ(FoldedNumber(row.custNo)), row.rowid})
                .toInt() > 0;
 }
 
@@ -575,7 +574,8 @@ std::optional<int> Records::SaveMeasurementUnderRow(long long rowId, const Measu
     return mkey;
 }
 
-std::optional<int> Records::SaveUnder(const std::optional<SubjectRow>& subject, const MeasurementRecord& record) {
+std::optional<int> Records::SaveUnder(const std::optional<SubjectRow>& subject,
+                                      const MeasurementRecord& record) {
     if (!subject)
         return std::nullopt;
     const int mkey = InsertMeasurement(subject->custNo, record, true);
@@ -684,8 +684,10 @@ bool SameFields(const SubjectInfo& a, const SubjectInfo& b) {
 
 } // namespace
 
-void FollowChangedSubject(SharedState& state, const Subject& before, const Subject& after, bool numberShared) {
-    if (TrimText(state.subject.CustNo).empty() || FoldedNumber(state.subject.CustNo) != FoldedNumber(before.CustNo))
+void FollowChangedSubject(SharedState& state, const Subject& before, const Subject& after,
+                          bool numberShared) {
+    if (TrimText(state.subject.CustNo).empty() ||
+        FoldedNumber(state.subject.CustNo) != FoldedNumber(before.CustNo))
         return;
     if (numberShared && !SameFields(state.subject, before.Info()))
         return;

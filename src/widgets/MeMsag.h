@@ -59,6 +59,7 @@ private:
 };
 
 // Shows the message dialog modally and returns its result (true for 是 / 確  定).
-bool ShowMsg(QWidget* parent, MsgType msgType, const QString& msgText, MsgDefault msgDefault = MsgDefault::Yes);
+bool ShowMsg(QWidget* parent, MsgType msgType, const QString& msgText,
+             MsgDefault msgDefault = MsgDefault::Yes);
 
 } // namespace oruk::gui

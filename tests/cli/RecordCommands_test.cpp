@@ -127,15 +127,16 @@ TEST_F(RecordCommands, ANumberTwoSubjectsShareIsRefused) {
         db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('s2', 'Ben')");
         FillNumberKeys(db);
     }
-    for (const QStringList& args : {QStringList{"subject", "change", "--no", "S2", "--tel", "1"},
-                                    QStringList{"subject", "delete", "--no", "S2"},
-                                    QStringList{"save", "--subject", "s2", "--values", Values(40)},
-                                    QStringList{"measurements", "--subject", "S2"},
-                                    QStringList{"analyze", "--mkey", mkey}}) {
+    for (const QStringList& args :
+         {QStringList{"subject", "change", "--no", "S2", "--tel", "1"},
+          QStringList{"subject", "delete", "--no", "S2"},
+          QStringList{"save", "--subject", "s2", "--values", Values(40)},
+          QStringList{"measurements", "--subject", "S2"}, QStringList{"analyze", "--mkey", mkey}}) {
         const CliRun run = Cli(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(" ").toStdString() << "\n" << run.err;
         EXPECT_NE(run.err.find("2 subjects share the number S2 (Amy, Ben)"), std::string::npos)
-            << args.join(" ").toStdString() << "\n" << run.err;
+            << args.join(" ").toStdString() << "\n"
+            << run.err;
     }
     DbSession db(file, DbMode::ReadWrite);
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MECUST WHERE TEL = ''").toInt(), 2);

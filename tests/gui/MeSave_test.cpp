@@ -124,8 +124,9 @@ TEST_F(MeSaveTest, SavingAStoredMeasurementAgainAsksFirst) {
     });
     Click(w->SaveButton);
     ASSERT_TRUE(*asked);
-    EXPECT_EQ(question, QString::fromStdString("這筆檢測資料已經儲存於受測者 [ A1  甲 ] 之下，測量日期 " +
-                                              ShortDateText(46000) + " 06:00:00。\n您確定要再儲存一筆相同的資料嗎？"));
+    EXPECT_EQ(question,
+              QString::fromStdString("這筆檢測資料已經儲存於受測者 [ A1  甲 ] 之下，測量日期 " +
+                                     ShortDateText(46000) + " 06:00:00。\n您確定要再儲存一筆相同的資料嗎？"));
     EXPECT_EQ(Rows("A1"), 1);
     EXPECT_FALSE(w->Stored());
     EXPECT_TRUE(w->isVisible());

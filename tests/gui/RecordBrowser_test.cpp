@@ -138,7 +138,8 @@ TEST_F(RecordBrowserTest, EnterOnADeleteQuestionDeletesNothing) {
         {1, false, &TMeread::DeleteSubjectButton,
          "確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)\n編號: S2    姓名: Ben"},
         {2, true, &TMeread::DeleteDataButton,
-         QString::fromStdString("確定要刪除這筆經絡能量數據嗎?\n測量日期: " + ShortDateText(45030) + " 00:00:00")},
+         QString::fromStdString("確定要刪除這筆經絡能量數據嗎?\n測量日期: " + ShortDateText(45030) +
+                                " 00:00:00")},
     };
     auto w = Open();
     for (const auto& c : cases) {
@@ -166,8 +167,8 @@ TEST_F(RecordBrowserTest, DeletingTheLastMeasurementClearsTheLatestDate) {
     ClickRow(w->Measurements, 0);
     QString question;
     ASSERT_TRUE(Answer(w->DeleteDataButton, true, &question));
-    EXPECT_EQ(question, QString::fromStdString("確定要刪除這筆經絡能量數據嗎?\n測量日期: " + ShortDateText(45030) +
-                                              " 00:00:00"));
+    EXPECT_EQ(question, QString::fromStdString("確定要刪除這筆經絡能量數據嗎?\n測量日期: " +
+                                               ShortDateText(45030) + " 00:00:00"));
     EXPECT_EQ(Premea("S3"), 0);
     EXPECT_EQ(w->Measurements->Count(), 0);
     EXPECT_EQ(Cell(w->Subjects->Grid, 2, 6), ""); // its latest-measurement column is empty
@@ -422,8 +423,9 @@ TEST_F(RecordBrowserTest, RenumberingOneOfTwoSubjectsSharingANumberLeavesTheMeas
     });
     QTest::mouseClick(w->ChangeSubjectButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !notice->isEmpty(); }));
-    EXPECT_EQ(notice->value(0), "編號 [ S2 ] 另有姓名為 [ Ben ] 的受測者，無法分辨這個編號的檢測資料屬於哪一位，"
-                                "檢測資料仍留在編號 [ S2 ] 之下。");
+    EXPECT_EQ(notice->value(0),
+              "編號 [ S2 ] 另有姓名為 [ Ben ] 的受測者，無法分辨這個編號的檢測資料屬於哪一位，"
+              "檢測資料仍留在編號 [ S2 ] 之下。");
     EXPECT_EQ(records->FindSubject("B9")->Name, "Bea");
     EXPECT_EQ(records->MeasurementCount("B9"), 0);
     EXPECT_EQ(records->MeasurementCount("S2"), 3);

@@ -46,11 +46,12 @@ TEST(RecordQuestions, ARenumberedSubjectSharingItsNumberIsToldTheMeasurementsSta
         std::vector<Subject> sameNumber;
         std::string notice;
     } cases[] = {
-        {"B7", {amy, ben},
+        {"B7",
+         {amy, ben},
          "編號 [ S2 ] 另有姓名為 [ Amy ] 的受測者，無法分辨這個編號的檢測資料屬於哪一位，"
          "檢測資料仍留在編號 [ S2 ] 之下。"},
-        {"B7", {ben}, ""},       // the number was its own: the measurements went along
-        {"S2", {amy, ben}, ""},  // the number did not change
+        {"B7", {ben}, ""},      // the number was its own: the measurements went along
+        {"S2", {amy, ben}, ""}, // the number did not change
     };
     for (const auto& c : cases) {
         Subject after = ben;

@@ -35,8 +35,8 @@ protected:
     // A second subject with a number that is taken, as an appending import or an older file
     // brings one in (SQLite only: the server refuses it).
     long long AddSecondWithNumber(const std::string& no, const std::string& name) {
-        db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES (?, ?)", {QString::fromStdString(no),
-                                                                   QString::fromStdString(name)});
+        db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES (?, ?)",
+                {QString::fromStdString(no), QString::fromStdString(name)});
         FillNumberKeys(db); // as the import does
         return records.SubjectsNumbered(no).back().RowId;
     }
@@ -229,10 +229,20 @@ TEST(SubjectListRules, TheCurrentSubjectFollowsItsChangedRow) {
     } cases[] = {
         {before.Info(), false, true},
         {before.Info(), true, true},
-        {[&] { SubjectInfo i = before.Info(); i.CustNo = "s2 "; return i; }(), false, true},
+        {[&] {
+             SubjectInfo i = before.Info();
+             i.CustNo = "s2 ";
+             return i;
+         }(),
+         false, true},
         {other, false, true}, // the number alone tells who is current
         {other, true, false}, // the other person with the number
-        {[&] { SubjectInfo i = before.Info(); i.CustNo = "S3"; return i; }(), false, false},
+        {[&] {
+             SubjectInfo i = before.Info();
+             i.CustNo = "S3";
+             return i;
+         }(),
+         false, false},
         {SubjectInfo{}, false, false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {

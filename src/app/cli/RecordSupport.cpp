@@ -83,8 +83,9 @@ Subject OnlySubjectNumbered(Records& records, const std::string& no) {
         std::string names;
         for (const auto& s : subjects)
             names += (names.empty() ? "" : ", ") + TrimText(s.Name);
-        throw CliError(std::to_string(subjects.size()) + " subjects share the number " + TrimText(subjects.front().CustNo) + " (" +
-                       names + "); renumber one of them in the record browser first");
+        throw CliError(std::to_string(subjects.size()) + " subjects share the number " +
+                       TrimText(subjects.front().CustNo) + " (" + names +
+                       "); renumber one of them in the record browser first");
     }
     return subjects.front();
 }

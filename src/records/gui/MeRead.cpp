@@ -244,7 +244,8 @@ void TMeread::LoadRecord() {
     }
     const auto subject = Subjects->CurrentSubject();
     std::optional<Records::Loaded> loaded;
-    if (!Safely([&] { loaded = subject ? records_.LoadMeasurement(m->MKey, subject->RowId) : std::nullopt; }) ||
+    if (!Safely(
+            [&] { loaded = subject ? records_.LoadMeasurement(m->MKey, subject->RowId) : std::nullopt; }) ||
         !loaded) {
         if (!loaded)
             ShowMsg(this, MsgType::InformCaution, QStringLiteral("這筆檢測資料已不在資料庫中，沒有載入。"));

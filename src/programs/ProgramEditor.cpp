@@ -58,8 +58,8 @@ std::string ProgramTotalText(int programs, int conditions) {
     return buf;
 }
 
-std::string DeleteProgramQuestion(const std::string& programName) {
-    return "您確定要刪除【" + Trim(programName) + "】這筆療程群組嗎 ?";
+std::string DeleteProgramQuestion(const std::string& programNumber, const std::string& programName) {
+    return "您確定要刪除【" + Trim(programName) + "】這筆療程群組嗎 ?\n療程編號: " + Trim(programNumber);
 }
 
 std::string DeleteConditionQuestion(const std::string& conditionName) {

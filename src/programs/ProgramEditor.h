@@ -32,7 +32,8 @@ ProgramEditorCommands EditorCommands(bool editing, ProgramGrid active, int progr
 // current program, " ]". A count of 0 shows its digit.
 std::string ProgramTotalText(int programs, int conditions);
 
-std::string DeleteProgramQuestion(const std::string& programName);
+// The delete questions name what goes: the program by name and number, the condition by name.
+std::string DeleteProgramQuestion(const std::string& programNumber, const std::string& programName);
 std::string DeleteConditionQuestion(const std::string& conditionName);
 
 // Which boxes of the panels are usable, from what is ticked: "範圍" takes "虛弱" and "亢奮" out and

@@ -245,15 +245,24 @@ ProgramChangeResult ProgramLibrary::ChangeProgram(const Program& p) {
     return {ProgramChange::Done, {}, p.MKey, {}};
 }
 
-int ProgramLibrary::DeleteProgram(const std::string& proNo) {
+int ProgramLibrary::DeleteProgram(int mkey) {
     DbTransaction tx(db_);
-    // One program row goes (the one FindProgram gives); another program that an import brought
-    // in with the same number stays.
-    const auto program = FindProgram(proNo);
+    const auto program = FindProgramByKey(mkey);
     if (!program)
         return 0;
-    // Its conditions under any form of the number go with it, as the matching links them.
     const std::string key = FoldedNumber(program->ProNo);
+    // Conditions name their program by number only: while another program (an import may have
+    // brought one) has the same number they are its conditions too, and stay.
+    const bool shared =
+        db_.Scalar(QString("SELECT count(*) FROM MEPRO WHERE %1 = ? AND MKEY <> ?").arg(kProgramKeyColumn),
+                   {ToQ(key), mkey})
+            .toInt() > 0;
+    if (shared) {
+        db_.Exec("DELETE FROM MEPRO WHERE MKEY = ?", {mkey});
+        tx.Commit();
+        return 1;
+    }
+    // Its conditions under any form of the number go with it, as the matching links them.
     std::vector<int> conditionKeys;
     QSqlQuery all = db_.Exec("SELECT MKEY, ProNo FROM MEPRDT");
     while (all.next())

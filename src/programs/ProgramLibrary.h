@@ -101,8 +101,9 @@ public:
     ProgramChangeResult AddProgram(const Program& p);
     // Writes every column of the program with p.MKey except its number.
     ProgramChangeResult ChangeProgram(const Program& p);
-    // The program and all of its conditions, in one transaction; returns the rows removed.
-    int DeleteProgram(const std::string& proNo);
+    // The program with this key and all of its conditions, in one transaction; returns the rows
+    // removed. Another program with the same number keeps the conditions, which are its too.
+    int DeleteProgram(int mkey);
 
     std::vector<Condition> Conditions(const std::string& proNo); // table order
     std::optional<Condition> FindCondition(int mkey);

@@ -23,12 +23,24 @@ struct SavePanel {
 SavePanel SavePanelOf(const Subject& s);
 // No subject selected: only the sex, from the current subject.
 SavePanel SavePanelWithout(bool male);
-// "資料總筆數:" of the save window: the subjects, "%6.0d".
+// "資料總筆數:" of the save window: the subjects six places wide; 0 shows its digit.
 std::string SubjectCountText(int subjects);
 
+// The current measurement is already stored unchanged (the row CurMKey names holds its date,
+// voltage mode, 24 values and quality scores): the number and name it is stored under and its
+// date, for the question before a second copy. Nothing when it is not, or cannot be read.
+struct StoredCopy {
+    std::string custNo, name;
+    double meDate = 0;
+};
+std::optional<StoredCopy> StoredUnchanged(Records& records, const SharedState& state);
+// The Ask-type question before storing such a measurement again.
+std::string SaveAgainQuestion(const StoredCopy& copy);
+
 // The save routine: the measurement of the shared state is appended under the selected subject
-// (PREMEA raised only by a newer one, in the same transaction); then the selection becomes the
-// current subject and the new row's key CurMKey. On failure the shared state is left as it was.
+// row (PREMEA of that row raised only by a newer one, in the same transaction); then the selection
+// becomes the current subject and the new row's key CurMKey. On failure the shared state is left
+// as it was.
 enum class SaveOutcome { Saved, SubjectGone, DatabaseError, ServerLost };
 SaveOutcome StoreCurrentMeasurement(Records& records, SharedState& state, const Subject& selection);
 std::string SaveFailureMessage(SaveOutcome outcome);

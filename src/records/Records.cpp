@@ -27,8 +27,11 @@ QString MeasurementColumns() {
     return cols + ", STD, MEMO1, MEMO2, AutoKey, PrtFG";
 }
 
-Subject ReadSubject(const QSqlQuery& q, int first) {
+// Reads "rowid, " + kSubjectColumns.
+Subject ReadSubject(const QSqlQuery& q) {
+    const int first = 1;
     Subject s;
+    s.RowId = q.value(0).toLongLong();
     s.CustNo = ToStd(q.value(first + 0));
     s.Name = ToStd(q.value(first + 1));
     s.Male = q.value(first + 2).toInt() != 0;
@@ -270,12 +273,12 @@ std::vector<Subject> Records::ListSubjects(int sortColumn, int offset, int limit
     const bool asc = SortsAscending(sortColumn);
     const QString dir = asc ? "" : " DESC";
     // The row id breaks ties in the same direction, so the order is one index walk.
-    QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MECUST ORDER BY %2%3%4, rowid%3 LIMIT ? OFFSET ?")
+    QSqlQuery q = db_.Exec(QString("SELECT rowid, %1 FROM MECUST ORDER BY %2%3%4, rowid%3 LIMIT ? OFFSET ?")
                                .arg(kSubjectColumns, f, dir, db_.NullsAsSQLite(asc)),
                            {limit, offset});
     std::vector<Subject> rows;
     while (q.next())
-        rows.push_back(ReadSubject(q, 0));
+        rows.push_back(ReadSubject(q));
     return rows;
 }
 
@@ -316,6 +319,10 @@ std::optional<int> Records::PositionOfSubject(int sortColumn, const std::string&
     return PositionOfRow(sortColumn, "CUSTKEY = ?", {ToQ(FoldedNumber(custNo))});
 }
 
+std::optional<int> Records::PositionOfSubjectRow(int sortColumn, long long rowId) {
+    return PositionOfRow(sortColumn, "rowid = ?", {rowId});
+}
+
 std::optional<int> Records::PositionOfNumberPrefix(int sortColumn, const std::string& prefix) {
     const QString p = ToQ(prefix);
     const QString n = db_.NoCase("CUSTNO"), v = db_.NoCaseParam();
@@ -344,11 +351,29 @@ std::optional<int> Records::Search(int sortColumn, const std::string& text) {
 
 std::optional<Subject> Records::FindSubject(const std::string& custNo) {
     QSqlQuery q = db_.Exec(
-        QString("SELECT %1 FROM MECUST WHERE CUSTKEY = ? ORDER BY rowid LIMIT 1").arg(kSubjectColumns),
+        QString("SELECT rowid, %1 FROM MECUST WHERE CUSTKEY = ? ORDER BY rowid LIMIT 1").arg(kSubjectColumns),
         {ToQ(FoldedNumber(custNo))});
     if (!q.next())
         return std::nullopt;
-    return ReadSubject(q, 0);
+    return ReadSubject(q);
+}
+
+std::optional<Subject> Records::FindSubjectByRow(long long rowId) {
+    QSqlQuery q =
+        db_.Exec(QString("SELECT rowid, %1 FROM MECUST WHERE rowid = ?").arg(kSubjectColumns), {rowId});
+    if (!q.next())
+        return std::nullopt;
+    return ReadSubject(q);
+}
+
+std::vector<Subject> Records::SubjectsNumbered(const std::string& custNo) {
+    QSqlQuery q = db_.Exec(
+        QString("SELECT rowid, %1 FROM MECUST WHERE CUSTKEY = ? ORDER BY rowid").arg(kSubjectColumns),
+        {ToQ(FoldedNumber(custNo))});
+    std::vector<Subject> rows;
+    while (q.next())
+        rows.push_back(ReadSubject(q));
+    return rows;
 }
 
 std::optional<Records::SubjectRow> Records::FindSubjectRow(const std::string& custNo) {
@@ -358,6 +383,19 @@ std::optional<Records::SubjectRow> Records::FindSubjectRow(const std::string& cu
     if (!q.next())
         return std::nullopt;
     return SubjectRow{q.value(0).toLongLong(), ToStd(q.value(1))};
+}
+
+std::optional<Records::SubjectRow> Records::LockSubjectRow(long long rowId) {
+    QSqlQuery q = db_.Exec("SELECT rowid, CUSTNO FROM MECUST WHERE rowid = ?" + db_.ForUpdate(), {rowId});
+    if (!q.next())
+        return std::nullopt;
+    return SubjectRow{q.value(0).toLongLong(), ToStd(q.value(1))};
+}
+
+bool Records::NumberShared(const SubjectRow& row) {
+    return db_.Scalar("SELECT count(*) FROM MECUST WHERE CUSTKEY = ? AND rowid <> ?",
+                      {ToQ(FoldedNumber(row.custNo)), row.rowid})
+               .toInt() > 0;
 }
 
 SubjectChangeResult Records::AddSubject(const Subject& s) {
@@ -393,13 +431,12 @@ SubjectChangeResult Records::TakenBy(const std::string& number) {
     return {SubjectChange::Duplicate, other ? TrimText(other->Name) : std::string(), {}};
 }
 
-SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subject& s) {
-    const std::string o = TrimText(oldNo);
+SubjectChangeResult Records::ChangeSubject(long long rowId, const Subject& s) {
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
         return {SubjectChange::EmptyNumber, {}, {}};
     try {
-        return ChangeSubjectRow(o, n, s);
+        return ChangeSubjectRow(rowId, n, s);
     } catch (const DbError& e) {
         if (e.GetKind() != DbError::Kind::Duplicate)
             throw;
@@ -407,11 +444,12 @@ SubjectChangeResult Records::ChangeSubject(const std::string& oldNo, const Subje
     }
 }
 
-SubjectChangeResult Records::ChangeSubjectRow(const std::string& o, const std::string& n, const Subject& s) {
+SubjectChangeResult Records::ChangeSubjectRow(long long rowId, const std::string& n, const Subject& s) {
     DbTransaction tx(db_);
-    const auto row = FindSubjectRow(o);
+    const auto row = LockSubjectRow(rowId);
     if (!row)
         return {SubjectChange::NotFound, {}, {}};
+    const std::string o = TrimText(row->custNo);
     const QVariant rowid = row->rowid;
     if (const auto tooLong = ChangedFieldTooLong(rowid, s))
         return {SubjectChange::TooLong, {}, *tooLong};
@@ -424,9 +462,14 @@ SubjectChangeResult Records::ChangeSubjectRow(const std::string& o, const std::s
         // A number differing only in letter case counts as taken, even by the subject itself.
         if (auto other = FindSubject(n))
             return {SubjectChange::Duplicate, TrimText(other->Name), {}};
+        // Measurements name their subject by number only: where another subject shares the old
+        // number nobody can tell whose they are, so they stay under it rather than leave with one.
+        const bool shared = NumberShared(*row);
         db_.Exec("UPDATE MECUST SET CUSTNO = ?, CUSTKEY = ?, " + set + " WHERE rowid = ?",
                  QVariantList{ToQ(n), ToQ(FoldedNumber(n))} + fields + QVariantList{rowid});
-        db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE " + MeasurementsOfNumber(), {ToQ(n), ToQ(row->custNo)});
+        if (!shared)
+            db_.Exec("UPDATE MEDATA SET CUSTNO = ? WHERE " + MeasurementsOfNumber(),
+                     {ToQ(n), ToQ(row->custNo)});
     } else {
         db_.Exec("UPDATE MECUST SET " + set + " WHERE rowid = ?", fields + QVariantList{rowid});
     }
@@ -434,15 +477,17 @@ SubjectChangeResult Records::ChangeSubjectRow(const std::string& o, const std::s
     return {};
 }
 
-int Records::DeleteSubject(const std::string& custNo) {
+int Records::DeleteSubject(long long rowId) {
     DbTransaction tx(db_);
-    // One subject row goes, the one every other operation on this number works on: an import
-    // may have brought in another subject with the same number, and that one stays.
-    const auto row = FindSubjectRow(custNo);
+    const auto row = LockSubjectRow(rowId);
     if (!row)
         return 0; // no subject, nothing removed
+    // The measurements of a number another subject shares may be that person's: they stay.
     const int measurements =
-        db_.Exec("DELETE FROM MEDATA WHERE " + MeasurementsOfNumber(), {ToQ(row->custNo)}).numRowsAffected();
+        NumberShared(*row)
+            ? 0
+            : db_.Exec("DELETE FROM MEDATA WHERE " + MeasurementsOfNumber(), {ToQ(row->custNo)})
+                  .numRowsAffected();
     db_.Exec("DELETE FROM MECUST WHERE rowid = ?", {row->rowid});
     tx.Commit();
     return measurements + 1;
@@ -517,13 +562,25 @@ void Records::SetLatestToNewest(const std::string& custNo) {
 // link never depends on how the number was typed.
 std::optional<int> Records::SaveMeasurement(const std::string& custNo, const MeasurementRecord& record) {
     DbTransaction tx(db_);
-    const auto subject = FindSubjectRow(custNo);
+    const auto mkey = SaveUnder(FindSubjectRow(custNo), record);
+    tx.Commit();
+    return mkey;
+}
+
+std::optional<int> Records::SaveMeasurementUnderRow(long long rowId, const MeasurementRecord& record) {
+    DbTransaction tx(db_);
+    const auto mkey = SaveUnder(LockSubjectRow(rowId), record);
+    tx.Commit();
+    return mkey;
+}
+
+std::optional<int> Records::SaveUnder(const std::optional<SubjectRow>& subject,
+                                      const MeasurementRecord& record) {
     if (!subject)
         return std::nullopt;
     const int mkey = InsertMeasurement(subject->custNo, record, true);
     db_.Exec("UPDATE MECUST SET PREMEA = ? WHERE rowid = ? AND PREMEA < ?",
              {record.MeDate, subject->rowid, record.MeDate});
-    tx.Commit();
     return mkey;
 }
 
@@ -590,6 +647,19 @@ std::optional<Records::Loaded> Records::LoadMeasurement(int mkey) {
     return loaded;
 }
 
+std::optional<Records::Loaded> Records::LoadMeasurement(int mkey, long long subjectRowId) {
+    const auto m = FindMeasurement(mkey);
+    if (!m)
+        return std::nullopt;
+    Loaded loaded;
+    loaded.record = m->ToRecord();
+    if (const auto s = FindSubjectByRow(subjectRowId))
+        loaded.subject = s->Info();
+    else
+        loaded.subject.CustNo = m->CustNo;
+    return loaded;
+}
+
 std::string RecordCountText(int subjects, int measurements) {
     // Six places wide; a count of 0 still shows its digit (C's "%6.0d" would print only blanks).
     char a[32], b[32];
@@ -618,6 +688,25 @@ std::optional<FieldTooLong> ChangedSubjectFieldTooLong(const Subject& stored, co
 std::optional<FieldTooLong> Records::ChangedFieldTooLong(const QVariant& rowid, const Subject& changed) {
     QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MECUST WHERE rowid = ?").arg(kSubjectColumns), {rowid});
     return q.next() ? ChangedSubjectFieldTooLong(ReadSubject(q, 0), changed) : SubjectFieldTooLong(changed);
+}
+
+namespace {
+
+bool SameFields(const SubjectInfo& a, const SubjectInfo& b) {
+    return std::tie(a.CustNo, a.Name, a.Addr, a.Tel, a.Tel2, a.Tel3, a.Email, a.Male, a.Birth) ==
+           std::tie(b.CustNo, b.Name, b.Addr, b.Tel, b.Tel2, b.Tel3, b.Email, b.Male, b.Birth);
+}
+
+} // namespace
+
+void FollowChangedSubject(SharedState& state, const Subject& before, const Subject& after,
+                          bool numberShared) {
+    if (TrimText(state.subject.CustNo).empty() ||
+        FoldedNumber(state.subject.CustNo) != FoldedNumber(before.CustNo))
+        return;
+    if (numberShared && !SameFields(state.subject, before.Info()))
+        return;
+    state.subject = after.Info();
 }
 
 } // namespace oruk

@@ -13,6 +13,9 @@ namespace oruk {
 
 // One MECUST row.
 struct Subject {
+    // The row's identity (SQLite's row id, the server's identity column); 0 = not stored. Two rows
+    // may share a number (an older file, an appending import), so a chosen row is acted on by this.
+    long long RowId = 0;
     std::string CustNo, Name, Addr, Tel, Tel2, Tel3, Email, Memo;
     bool Male = true;
     double Birth = 0;  // DBIRTH, 0 = none
@@ -110,13 +113,21 @@ public:
     // measurement columns cannot be searched.
     std::optional<int> Search(int sortColumn, const std::string& text);
 
+    // 0-based row of one subject row in the list's order.
+    std::optional<int> PositionOfSubjectRow(int sortColumn, long long rowId);
+
     std::optional<Subject> FindSubject(const std::string& custNo); // exact, letter case ignored
+    std::optional<Subject> FindSubjectByRow(long long rowId);
+    // Every subject with the number (letter case ignored), in the order they were stored.
+    std::vector<Subject> SubjectsNumbered(const std::string& custNo);
     SubjectChangeResult AddSubject(const Subject& s);
-    // Writes every shown field of the subject numbered oldNo; a new number moves its measurements
-    // in the same transaction. PREMEA and the carried columns stay.
-    SubjectChangeResult ChangeSubject(const std::string& oldNo, const Subject& s);
-    // The subject and every measurement of it, in one transaction. Returns the rows removed.
-    int DeleteSubject(const std::string& custNo);
+    // Writes every shown field of the subject row; a new number takes its measurements along in
+    // the same transaction, unless another subject shares the old number: measurements are linked
+    // by number only, so they then stay where they are. PREMEA and the carried columns stay.
+    SubjectChangeResult ChangeSubject(long long rowId, const Subject& s);
+    // The subject row, with the measurements of its number unless another subject shares that
+    // number (they stay with it), in one transaction. Returns the rows removed.
+    int DeleteSubject(long long rowId);
 
     // Measurements.
     std::vector<StoredMeasurement> MeasurementsOf(const std::string& custNo); // newest first
@@ -129,6 +140,8 @@ public:
     // Appends the measurement under the subject, raising PREMEA only when newer; one transaction.
     // Returns the new MKEY; nullopt (nothing written) when no subject has that number.
     std::optional<int> SaveMeasurement(const std::string& custNo, const MeasurementRecord& record);
+    // The same under one subject row (its stored number); nullopt when the row is gone.
+    std::optional<int> SaveMeasurementUnderRow(long long rowId, const MeasurementRecord& record);
     // Manual entry: add to a subject, or change one stored measurement; PREMEA becomes the newest.
     // Neither writes STD (the record's scores are ignored): a change keeps the stored ones.
     std::optional<int> AddMeasurementByHand(const std::string& custNo, const MeasurementRecord& record);
@@ -146,7 +159,10 @@ public:
         SubjectInfo subject;
         MeasurementRecord record;
     };
+    // The subject is the first with the measurement's number.
     std::optional<Loaded> LoadMeasurement(int mkey);
+    // The subject is the chosen row (several may share the measurement's number).
+    std::optional<Loaded> LoadMeasurement(int mkey, long long subjectRowId);
 
     DbSession& Session() { return db_; }
 
@@ -157,12 +173,16 @@ private:
         qint64 rowid = 0;
         std::string custNo; // as stored
     };
-    // By the folded number. On the server the row stays locked until the transaction ends, so
-    // changes of two workstations to one subject take turns and PREMEA ends at the newest.
+    // By the folded number, or by the row. On the server the row stays locked until the
+    // transaction ends, so changes of two workstations to one subject take turns and PREMEA ends
+    // at the newest.
     std::optional<SubjectRow> FindSubjectRow(const std::string& custNo);
+    std::optional<SubjectRow> LockSubjectRow(long long rowId);
+    // Another subject row has the same number (letter case ignored).
+    bool NumberShared(const SubjectRow& row);
+    std::optional<int> SaveUnder(const std::optional<SubjectRow>& subject, const MeasurementRecord& record);
     SubjectChangeResult TakenBy(const std::string& number);
-    SubjectChangeResult ChangeSubjectRow(const std::string& oldNo, const std::string& newNo,
-                                         const Subject& s);
+    SubjectChangeResult ChangeSubjectRow(long long rowId, const std::string& newNo, const Subject& s);
     // The first field over its limit among those that differ from the stored row.
     std::optional<FieldTooLong> ChangedFieldTooLong(const QVariant& rowid, const Subject& changed);
     QString SortExpression(int sortColumn) const;
@@ -178,5 +198,10 @@ void LoadIntoSharedState(SharedState& state, const Records::Loaded& loaded);
 // A change is held to the limits only in the fields it changes (trimmed texts compared): a longer
 // text an import or an older file stored stays whole until someone edits that field.
 std::optional<FieldTooLong> ChangedSubjectFieldTooLong(const Subject& stored, const Subject& changed);
+
+// A subject row was changed (before and after): when it is the current subject, the shared state
+// takes its new fields; the current measurement stays. The current subject is known by its
+// number, and where two rows share that number (numberShared) by all of its fields as well.
+void FollowChangedSubject(SharedState& state, const Subject& before, const Subject& after, bool numberShared);
 
 } // namespace oruk

@@ -59,8 +59,9 @@ bool ImportAllowed(bool onImportPage, bool programs, bool records, bool transfer
 }
 
 std::string TransferCountText(int count) {
+    // "%6d", not "%6.0d": a precision of 0 prints nothing at all for 0.
     char buf[32];
-    std::snprintf(buf, sizeof buf, "[%6.0d]", count);
+    std::snprintf(buf, sizeof buf, "[%6d]", count);
     return buf;
 }
 

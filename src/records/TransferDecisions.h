@@ -19,7 +19,7 @@ std::string ImportQuestion(bool replace);
 bool ExportAllowed(bool onExportPage, bool programs, bool records);
 bool ImportAllowed(bool onImportPage, bool programs, bool records, bool transferFileListed);
 
-// A list's row count as the window shows it: "[" + "%6.0d" + "]" (a count of 0 shows no digits).
+// A list's row count as the window shows it: "[" + six places + "]"; a count of 0 shows its digit.
 std::string TransferCountText(int count);
 
 // The completion bar runs to 2000; the transfer reports percent.

@@ -29,7 +29,8 @@ QString TMeMsag::CaptionFor(MsgType msgType) {
     }
 }
 
-TMeMsag::TMeMsag(MsgType type, const QString& msgText, QWidget* parent) : QDialog(parent) {
+TMeMsag::TMeMsag(MsgType type, const QString& msgText, QWidget* parent, MsgDefault msgDefault)
+    : QDialog(parent), default_(msgDefault) {
     setObjectName(QStringLiteral("MeMsag"));
     setWindowTitle(CaptionFor(type));
     const int msgType = static_cast<int>(type);
@@ -96,15 +97,14 @@ TMeMsag::TMeMsag(MsgType type, const QString& msgText, QWidget* parent) : QDialo
     const int picture = (msgType - 1) % 3; // 1/4 question, 2/5 caution, 3/6 important
     if (msgType >= 1 && msgType <= 6)
         (*images[picture])->show();
-    QPushButton* first = ask ? Button1 : Button3;
     if (ask) {
         Button1->show();
         Button2->show();
     } else {
         Button3->show();
     }
-    first->setDefault(true);
-    first->setFocus();
+    FirstButton()->setDefault(true);
+    FirstButton()->setFocus();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -139,7 +139,13 @@ void TMeMsag::showEvent(QShowEvent* e) {
     if (QScreen* s = screen()) // centred on the screen
         move(s->availableGeometry().center() - rect().center());
     QDialog::showEvent(e);
-    (Button1->isVisible() ? Button1 : Button3)->setFocus();
+    FirstButton()->setFocus();
+}
+
+QPushButton* TMeMsag::FirstButton() const {
+    if (!Button3->isHidden())
+        return Button3;
+    return default_ == MsgDefault::No ? Button2 : Button1;
 }
 
 void TMeMsag::done(int r) {
@@ -156,8 +162,8 @@ void TMeMsag::done(int r) {
     QDialog::done(r);
 }
 
-bool ShowMsg(QWidget* parent, MsgType msgType, const QString& msgText) {
-    TMeMsag dlg(msgType, msgText, parent);
+bool ShowMsg(QWidget* parent, MsgType msgType, const QString& msgText, MsgDefault msgDefault) {
+    TMeMsag dlg(msgType, msgText, parent, msgDefault);
     dlg.exec();
     return dlg.MsgResult();
 }

@@ -21,11 +21,16 @@ enum class MsgType {
     InformImportant = 6
 };
 
+// The button a question starts on (Enter presses it). A question whose yes cannot be undone
+// (a delete) starts on "否".
+enum class MsgDefault { Yes, No };
+
 // The message dialog: types 1-3 ask yes/no, 4-6 inform; caption and picture by type.
 class TMeMsag : public QDialog {
     Q_OBJECT
 public:
-    TMeMsag(MsgType msgType, const QString& msgText, QWidget* parent = nullptr);
+    TMeMsag(MsgType msgType, const QString& msgText, QWidget* parent = nullptr,
+            MsgDefault msgDefault = MsgDefault::Yes);
 
     bool MsgResult() const { return msgResult_; }
 
@@ -45,12 +50,16 @@ protected:
     void done(int r) override;
 
 private:
+    QPushButton* FirstButton() const;
+
     bool msgResult_ = false;
+    MsgDefault default_ = MsgDefault::Yes;
     bool closing_ = false;
     QTimer* repaint_ = nullptr;
 };
 
 // Shows the message dialog modally and returns its result (true for 是 / 確  定).
-bool ShowMsg(QWidget* parent, MsgType msgType, const QString& msgText);
+bool ShowMsg(QWidget* parent, MsgType msgType, const QString& msgText,
+             MsgDefault msgDefault = MsgDefault::Yes);
 
 } // namespace oruk::gui

@@ -247,17 +247,30 @@ bool SubjectList::PositionOnNumberPrefix(const std::string& prefix) {
     return false;
 }
 
+bool SubjectList::PositionOnRow(long long rowId) {
+    try {
+        if (const auto row = records_.PositionOfSubjectRow(model_->SortColumn(), rowId)) {
+            SelectRow(*row);
+            return true;
+        }
+    } catch (const DbError&) {
+        emit databaseError();
+    }
+    return false;
+}
+
 void SubjectList::SetActive(bool active) {
     const HeaderGradient g = active ? kActiveHeader : kInactiveHeader;
     Header->SetGradient(QColor(g.from.r, g.from.g, g.from.b), QColor(g.to.r, g.to.g, g.to.b));
 }
 
 void SubjectList::ClickHeader(int column) {
-    const std::string remembered = CurrentNumber();
+    // The same row again, even where another subject shares its number.
+    const auto remembered = CurrentSubject();
     state_.SortColumn = SortColumnAfterHeaderClick(state_.SortColumn, column);
     ApplySearchState();
     RunSort();
-    if (remembered.empty() || !PositionOnNumber(remembered))
+    if (!remembered || !PositionOnRow(remembered->RowId))
         SelectRow(0);
 }
 

@@ -35,6 +35,8 @@ public:
     // begins with the text). False when no subject matches; the list then stays where it was.
     bool PositionOnNumber(const std::string& custNo);
     bool PositionOnNumberPrefix(const std::string& prefix);
+    // One subject row by its identity (Subject::RowId), wherever the order puts it.
+    bool PositionOnRow(long long rowId);
     // Row 0-based; clamped into the list.
     void SelectRow(int row);
     int CurrentRow() const;

@@ -1,4 +1,6 @@
 #include "CliRun.h"
+#include "db/DbSession.h"
+#include "db/NumberKey.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -110,6 +112,35 @@ TEST_F(RecordCommands, SubjectsMeasurementsAndBadInput) {
     const CliRun del = Cli({"subject", "delete", "--no", "n1"});
     EXPECT_EQ(del.exitCode, 0) << del.err;
     EXPECT_EQ(JsonList({"subjects"}).size(), 1);
+}
+
+// Two subjects with one number (an older file, an appending import): a command that addresses a
+// subject by that number refuses in words, naming both, instead of picking one; nothing changes.
+TEST_F(RecordCommands, ANumberTwoSubjectsShareIsRefused) {
+    ASSERT_EQ(Cli({"subject", "add", "--no", "S2", "--name", "Amy"}).exitCode, 0);
+    const CliRun saved = Cli({"save", "--subject", "S2", "--values", Values(40)});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const QString mkey = QString::fromStdString(saved.out).trimmed();
+    const fs::path file = (work + "/oruk6.mdb").toStdString();
+    {
+        DbSession db(file, DbMode::ReadWrite);
+        db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('s2', 'Ben')");
+        FillNumberKeys(db);
+    }
+    for (const QStringList& args :
+         {QStringList{"subject", "change", "--no", "S2", "--tel", "1"},
+          QStringList{"subject", "delete", "--no", "S2"},
+          QStringList{"save", "--subject", "s2", "--values", Values(40)},
+          QStringList{"measurements", "--subject", "S2"}, QStringList{"analyze", "--mkey", mkey}}) {
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(" ").toStdString() << "\n" << run.err;
+        EXPECT_NE(run.err.find("2 subjects share the number S2 (Amy, Ben)"), std::string::npos)
+            << args.join(" ").toStdString() << "\n"
+            << run.err;
+    }
+    DbSession db(file, DbMode::ReadWrite);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM MECUST WHERE TEL = ''").toInt(), 2);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEDATA").toInt(), 1);
 }
 
 TEST_F(RecordCommands, ExportAndImportBetweenWorkingDirectories) {

@@ -2,6 +2,7 @@
 #include "RecordsGuiFixture.h"
 #include "records/gui/MeSave.h"
 #include "records/gui/SubjectEditor.h"
+#include "widgets/MeMsag.h"
 #include "widgets/SubjectList.h"
 
 #include <QLabel>
@@ -101,4 +102,47 @@ TEST_F(MeSaveTest, AddingASubjectAndAnsweringNoLeavesItSelectedAndNothingStored)
     Click(w->AddButton);
     EXPECT_EQ(w->NumberValue->text(), QStringLiteral("N-7"));
     EXPECT_TRUE(w->SaveButton->isEnabled());
+}
+
+// "儲存數據" pressed again for a measurement already stored and unchanged asks first; Enter (the
+// default "否") stores nothing, "是" stores the second copy.
+TEST_F(MeSaveTest, SavingAStoredMeasurementAgainAsksFirst) {
+    state.subject.CustNo = "A1";
+    {
+        auto w = Open();
+        Click(w->SaveButton);
+        ASSERT_TRUE(w->Stored());
+    }
+    ASSERT_EQ(Rows("A1"), 1);
+    const int first = state.current.MKey;
+
+    auto w = Open();
+    QString question;
+    auto asked = OnNextModal<TMeMsag>([&](TMeMsag* m) {
+        question = m->Memo1->toPlainText();
+        QTest::keyClick(m->focusWidget() ? m->focusWidget() : static_cast<QWidget*>(m), Qt::Key_Return);
+    });
+    Click(w->SaveButton);
+    ASSERT_TRUE(*asked);
+    EXPECT_EQ(question,
+              QString::fromStdString("這筆檢測資料已經儲存於受測者 [ A1  甲 ] 之下，測量日期 " +
+                                     ShortDateText(46000) + " 06:00:00。\n您確定要再儲存一筆相同的資料嗎？"));
+    EXPECT_EQ(Rows("A1"), 1);
+    EXPECT_FALSE(w->Stored());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(state.current.MKey, first);
+
+    auto yes = Answers({true});
+    Click(w->SaveButton);
+    ASSERT_TRUE(WaitFor([&] { return !yes->isEmpty(); }));
+    EXPECT_TRUE(w->Stored());
+    EXPECT_EQ(Rows("A1"), 2);
+    EXPECT_NE(state.current.MKey, first);
+}
+
+TEST_F(MeSaveTest, AnEmptySubjectListCountsZero) {
+    db->Exec("DELETE FROM MEDATA");
+    db->Exec("DELETE FROM MECUST");
+    auto w = Open();
+    EXPECT_EQ(w->CountValue->text(), QStringLiteral("     0"));
 }

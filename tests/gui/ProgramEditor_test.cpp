@@ -3,6 +3,7 @@
 #include "analysis/gui/Meany.h"
 #include "app/gui/AnalysisWindow.h"
 #include "core/OleDate.h"
+#include "db/NumberKey.h"
 #include "programs/ProgramLibrary.h"
 #include "programs/ProgramMatching.h"
 #include "programs/gui/ConditionPanels.h"
@@ -99,6 +100,11 @@ void ChooseFile(QFileDialog* d, const QString& path) {
     ASSERT_TRUE(name);
     name->setText(path);
     static_cast<QDialog*>(d)->accept();
+}
+
+// Enter on a question, where its focus stands.
+void EnterOn(TMeMsag* m) {
+    QTest::keyClick(m->focusWidget() ? m->focusWidget() : static_cast<QWidget*>(m), Qt::Key_Return);
 }
 
 QString Cell(QTableView* grid, int row, int column) {
@@ -489,12 +495,12 @@ TEST_F(ProgramWindowTest, ChangingDiscardingAndDeletingConditionsAndPrograms) {
     EXPECT_EQ(rows[1].ProAnd, "000000000000000100000000");
     EXPECT_EQ(rows[1].ProCond, "000000000000000100000000");
 
-    // Deleting a condition asks first; no keeps it.
+    // Deleting a condition asks first; Enter answers the default "否" and keeps it.
     QString question;
     auto no = OnNextModal<TMeMsag>([&](TMeMsag* m) {
         question = m->Memo1->toPlainText();
         EXPECT_EQ(w.StatusBar1->text(), QStringLiteral("【刪除條件模式】"));
-        m->Button2->click();
+        EnterOn(m);
     });
     Click(w.DeleteConditionButton);
     ASSERT_TRUE(*no);
@@ -516,12 +522,49 @@ TEST_F(ProgramWindowTest, ChangingDiscardingAndDeletingConditionsAndPrograms) {
     });
     Click(w.DeleteProgramButton);
     ASSERT_TRUE(*program);
-    EXPECT_EQ(question, QStringLiteral("您確定要刪除【補腎】這筆療程群組嗎 ?"));
+    EXPECT_EQ(question, QStringLiteral("您確定要刪除【補腎】這筆療程群組嗎 ?\n療程編號: K2"));
     EXPECT_EQ(lib.ProgramCount(), 0);
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEPRDT").toInt(), 0);
     EXPECT_FALSE(w.CurrentProgram());
     EXPECT_EQ(w.Totals->text(), QStringLiteral("     0  -  [ 0 ]"));
     EXPECT_FALSE(w.DeleteProgramButton->isEnabled());
+}
+
+// An appending import may bring a second program with a number that is taken. Deleting the
+// second one in the window removes that program only; the first keeps its conditions.
+TEST_F(ProgramWindowTest, DeletingTheSecondOfTwoProgramsSharingANumberLeavesTheFirst) {
+    Program p;
+    p.ProNo = "K2";
+    p.ProName = "補腎";
+    lib.AddProgram(p);
+    Condition cond;
+    cond.ProSubN = "腎虛";
+    lib.AddCondition("K2", cond);
+    db.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('K2', '匯入')");
+    FillNumberKeys(db);
+    const int first = lib.FindProgram("K2")->MKey;
+    TMeProf& w = Open();
+    ClickGrid(w.ProgramTable, 1);
+    ASSERT_EQ(Cell(w.ProgramTable, 1, 2), QStringLiteral("匯入"));
+
+    // Enter on the question deletes nothing.
+    QString question;
+    auto kept = OnNextModal<TMeMsag>([&](TMeMsag* m) {
+        question = m->Memo1->toPlainText();
+        EnterOn(m);
+    });
+    Click(w.DeleteProgramButton);
+    ASSERT_TRUE(*kept);
+    EXPECT_EQ(question, QStringLiteral("您確定要刪除【匯入】這筆療程群組嗎 ?\n療程編號: K2"));
+    EXPECT_EQ(lib.ProgramCount(), 2);
+
+    auto yes = OnNextModal<TMeMsag>([](TMeMsag* m) { m->Button1->click(); });
+    Click(w.DeleteProgramButton);
+    ASSERT_TRUE(*yes);
+    ASSERT_EQ(lib.ProgramCount(), 1);
+    EXPECT_EQ(lib.Programs()[0].MKey, first);
+    EXPECT_EQ(lib.Programs()[0].ProName, "補腎");
+    EXPECT_EQ(lib.ConditionCount("K2"), 1);
 }
 
 TEST_F(ProgramWindowTest, PicturesComeFromTheFileDialogAndAreStoredAsTheirFiles) {

@@ -1,3 +1,4 @@
+#include "MeasurementFixture.h"
 #include "RecordsGuiFixture.h"
 #include "records/gui/MeRead.h"
 #include "records/gui/SubjectEditor.h"
@@ -16,6 +17,7 @@
 using namespace oruk;
 using namespace oruk::gui;
 using oruk::test::Cell;
+using oruk::test::ClickHeader;
 using oruk::test::ClickRow;
 using oruk::test::OnNextModal;
 using oruk::test::WaitFor;
@@ -53,6 +55,13 @@ protected:
         return *seen;
     }
     int Rows(const char* table) { return db->Scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt(); }
+    // Presses Enter on the next question, where its focus stands; keeps its text.
+    static std::shared_ptr<bool> EnterOnNextQuestion(QString* text) {
+        return OnNextModal<TMeMsag>([text](TMeMsag* m) {
+            *text = m->Memo1->toPlainText();
+            QTest::keyClick(m->focusWidget() ? m->focusWidget() : static_cast<QWidget*>(m), Qt::Key_Return);
+        });
+    }
 };
 
 TEST_F(RecordBrowserTest, ToolbarFollowsTheActiveGridAndTheCountsShow) {
@@ -101,7 +110,7 @@ TEST_F(RecordBrowserTest, DeletingASubjectRemovesItsMeasurementsAndMovesOn) {
     ClickRow(w->Subjects->Grid, 1); // S2 with three measurements
     QString question;
     ASSERT_TRUE(Answer(w->DeleteSubjectButton, false, &question));
-    EXPECT_EQ(question, "確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)");
+    EXPECT_EQ(question, "確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)\n編號: S2    姓名: Ben");
     EXPECT_EQ(Rows("MECUST") + Rows("MEDATA"), 4 + 5);
 
     ASSERT_TRUE(Answer(w->DeleteSubjectButton, true));
@@ -118,6 +127,39 @@ TEST_F(RecordBrowserTest, DeletingASubjectRemovesItsMeasurementsAndMovesOn) {
     EXPECT_EQ(Rows("MEDATA"), 1);
 }
 
+// A delete cannot be undone: Enter on its question answers "否".
+TEST_F(RecordBrowserTest, EnterOnADeleteQuestionDeletesNothing) {
+    const struct {
+        int subjectRow;
+        bool measurementGrid;
+        QToolButton* TMeread::*button;
+        QString question;
+    } cases[] = {
+        {1, false, &TMeread::DeleteSubjectButton,
+         "確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)\n編號: S2    姓名: Ben"},
+        {2, true, &TMeread::DeleteDataButton,
+         QString::fromStdString("確定要刪除這筆經絡能量數據嗎?\n測量日期: " + ShortDateText(45030) +
+                                " 00:00:00")},
+    };
+    auto w = Open();
+    for (const auto& c : cases) {
+        // The last question has faded out and the browser has the focus again.
+        ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ClickRow(w->Subjects->Grid, c.subjectRow);
+        if (c.measurementGrid)
+            ClickRow(w->Measurements, 0);
+        QString question;
+        auto asked = EnterOnNextQuestion(&question);
+        QTest::mouseClick(w.get()->*c.button, Qt::LeftButton);
+        ASSERT_TRUE(*asked) << c.question.toStdString();
+        EXPECT_EQ(question, c.question);
+        EXPECT_EQ(Rows("MECUST"), 4);
+        EXPECT_EQ(Rows("MEDATA"), 5);
+    }
+}
+
 TEST_F(RecordBrowserTest, DeletingTheLastMeasurementClearsTheLatestDate) {
     auto w = Open();
     ClickRow(w->Subjects->Grid, 2); // S3, one measurement
@@ -125,7 +167,8 @@ TEST_F(RecordBrowserTest, DeletingTheLastMeasurementClearsTheLatestDate) {
     ClickRow(w->Measurements, 0);
     QString question;
     ASSERT_TRUE(Answer(w->DeleteDataButton, true, &question));
-    EXPECT_EQ(question, "確定要刪除這筆經絡能量數據嗎?");
+    EXPECT_EQ(question, QString::fromStdString("確定要刪除這筆經絡能量數據嗎?\n測量日期: " +
+                                               ShortDateText(45030) + " 00:00:00"));
     EXPECT_EQ(Premea("S3"), 0);
     EXPECT_EQ(w->Measurements->Count(), 0);
     EXPECT_EQ(Cell(w->Subjects->Grid, 2, 6), ""); // its latest-measurement column is empty
@@ -272,6 +315,121 @@ TEST_F(RecordBrowserTest, RenumberingThroughTheEditorKeepsTheMeasurements) {
     QTest::mouseClick(w->AddSubjectButton, Qt::LeftButton);
     ASSERT_TRUE(*left);
     EXPECT_EQ(w->Subjects->CurrentRow(), 2); // back on the row it stood on
+}
+
+// The current subject changed in the browser: the next report prints the new data.
+TEST_F(RecordBrowserTest, ChangingTheCurrentSubjectCarriesItsNewDataIntoTheSharedState) {
+    const int mkey = records->MeasurementsOf("S2")[0].MKey;
+    LoadIntoSharedState(state, *records->LoadMeasurement(mkey));
+    ASSERT_EQ(state.subject.Name, "Ben");
+    auto w = Open();
+    auto seen = OnNextModal<SubjectEditor>([](SubjectEditor* e) {
+        e->Tel->selectAll();
+        QTest::keyClicks(e->Tel, "02-7777");
+        e->Address->selectAll();
+        QTest::keyClicks(e->Address, "Main St 5");
+        QTest::mouseClick(e->SaveButton, Qt::LeftButton);
+    });
+    ClickRow(w->Subjects->Grid, 1, 1, true); // double-click S2, the current subject
+    ASSERT_TRUE(WaitFor([&] { return *seen; }));
+    EXPECT_EQ(state.subject.Tel, "02-7777");
+    EXPECT_EQ(state.subject.Addr, "Main St 5");
+    EXPECT_EQ(state.subject.Name, "Ben");
+    EXPECT_EQ(state.current.MKey, mkey); // the current measurement stays
+    EXPECT_EQ(state.current.MeDate, 45020);
+
+    // Another subject changed: the current one stays as it is.
+    auto other = OnNextModal<SubjectEditor>([](SubjectEditor* e) {
+        QTest::keyClicks(e->Tel, "9");
+        QTest::mouseClick(e->SaveButton, Qt::LeftButton);
+    });
+    ClickRow(w->Subjects->Grid, 2, 1, true);
+    ASSERT_TRUE(WaitFor([&] { return *other; }));
+    EXPECT_EQ(records->FindSubject("S3")->Tel, "9");
+    EXPECT_EQ(state.subject.CustNo, "S2");
+    EXPECT_EQ(state.subject.Tel, "02-7777");
+}
+
+// An older file or an appending import may hold two subjects with one number. What the browser
+// does to the second one reaches that one alone.
+TEST_F(RecordBrowserTest, TheSecondOfTwoSubjectsSharingANumberIsChangedLoadedAndDeletedAlone) {
+    db->Exec("INSERT INTO MECUST (CUSTNO, NAME, SEX, TEL) VALUES ('S2', 'Bea', 0, '03-1')");
+    FillNumberKeys(*db);
+    const auto ben = records->FindSubject("S2").value();
+    ASSERT_EQ(ben.Name, "Ben");
+    auto w = Open();
+    ASSERT_EQ(Cell(w->Subjects->Grid, 2, 2), "Bea"); // by number, then in the order stored
+
+    // Change: the editor opens on the second row and writes it.
+    QString opened;
+    auto changed = OnNextModal<SubjectEditor>([&](SubjectEditor* e) {
+        opened = e->NameBox->text();
+        e->Tel->selectAll();
+        QTest::keyClicks(e->Tel, "03-2");
+        QTest::mouseClick(e->SaveButton, Qt::LeftButton);
+    });
+    ClickRow(w->Subjects->Grid, 2, 1, true);
+    ASSERT_TRUE(WaitFor([&] { return *changed; }));
+    EXPECT_EQ(opened, "Bea");
+    const auto sameNumber = records->SubjectsNumbered("S2");
+    ASSERT_EQ(sameNumber.size(), 2u);
+    EXPECT_EQ(sameNumber[0].Tel, ben.Tel);
+    EXPECT_EQ(sameNumber[0].Name, "Ben");
+    EXPECT_EQ(sameNumber[1].Tel, "03-2");
+    EXPECT_EQ(w->Subjects->CurrentSubject()->Name, "Bea"); // the list stays on the changed row
+
+    // Load: the measurement comes with the second person.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ClickRow(w->Measurements, 0);
+    ASSERT_TRUE(w->LoadButton->isEnabled());
+    QTest::mouseClick(w->LoadButton, Qt::LeftButton);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(state.subject.Name, "Bea");
+    EXPECT_FALSE(state.subject.Male);
+    EXPECT_EQ(state.subject.Tel, "03-2");
+    EXPECT_EQ(state.current.MeDate, 45020);
+
+    // Delete: the question names her and says the number's measurements stay with Ben.
+    w = Open();
+    ClickRow(w->Subjects->Grid, 2);
+    QString question;
+    ASSERT_TRUE(Answer(w->DeleteSubjectButton, true, &question));
+    EXPECT_EQ(question, "確定要刪除本受測者的基本資料嗎?\n編號: S2    姓名: Bea\n"
+                        "姓名為 [ Ben ] 的受測者也使用這個編號，這個編號的檢測資料將會保留。");
+    EXPECT_EQ(Rows("MECUST"), 4);
+    ASSERT_TRUE(records->FindSubject("S2"));
+    EXPECT_EQ(records->FindSubject("S2")->Name, "Ben");
+    EXPECT_EQ(records->FindSubject("S2")->RowId, ben.RowId);
+    EXPECT_EQ(records->MeasurementCount("S2"), 3);
+    EXPECT_DOUBLE_EQ(Premea("S2"), 45020);
+}
+
+// Renumbering one of two subjects that share a number: whose measurements the number holds
+// cannot be told, so they stay under it and the operator is told so.
+TEST_F(RecordBrowserTest, RenumberingOneOfTwoSubjectsSharingANumberLeavesTheMeasurements) {
+    db->Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('S2', 'Bea')");
+    FillNumberKeys(*db);
+    auto w = Open();
+    ClickHeader(w->Subjects->Grid, 2); // by name, then back by number: the list keeps the row
+    ClickRow(w->Subjects->Grid, 1);    // Bea
+    ClickHeader(w->Subjects->Grid, 1);
+    ASSERT_EQ(w->Subjects->CurrentSubject()->Name, "Bea");
+    auto notice = oruk::test::Answers({true});
+    OnNextModal<SubjectEditor>([](SubjectEditor* e) {
+        e->Number->selectAll();
+        QTest::keyClicks(e->Number, "B9");
+        QTest::mouseClick(e->SaveButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->ChangeSubjectButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !notice->isEmpty(); }));
+    EXPECT_EQ(notice->value(0),
+              "編號 [ S2 ] 另有姓名為 [ Ben ] 的受測者，無法分辨這個編號的檢測資料屬於哪一位，"
+              "檢測資料仍留在編號 [ S2 ] 之下。");
+    EXPECT_EQ(records->FindSubject("B9")->Name, "Bea");
+    EXPECT_EQ(records->MeasurementCount("B9"), 0);
+    EXPECT_EQ(records->MeasurementCount("S2"), 3);
+    EXPECT_EQ(w->Subjects->CurrentSubject()->Name, "Bea");
 }
 
 TEST_F(RecordBrowserTest, EntryByHandKeepsTheLatestDateAndShowsTheNewRow) {

@@ -62,7 +62,8 @@ TEST(ProgramEditor, TotalsAndQuestions) {
     EXPECT_EQ(ProgramTotalText(12, 3), "    12  -  [ 3 ]");
     EXPECT_EQ(ProgramTotalText(0, 0), "     0  -  [ 0 ]");
     EXPECT_EQ(ProgramTotalText(1234567, 12345), "1234567  -  [ 12345 ]");
-    EXPECT_EQ(DeleteProgramQuestion("  安神療程 "), "您確定要刪除【安神療程】這筆療程群組嗎 ?");
+    EXPECT_EQ(DeleteProgramQuestion(" P7 ", "  安神療程 "),
+              "您確定要刪除【安神療程】這筆療程群組嗎 ?\n療程編號: P7");
     EXPECT_EQ(DeleteConditionQuestion("失眠 "), "您確定要刪除【失眠】這筆條件嗎 ?");
 }
 

@@ -2,6 +2,8 @@
 #include "records/MeasurementSave.h"
 #include "records/Records.h"
 
+#include <functional>
+
 namespace oruk::test {
 namespace {
 
@@ -64,8 +66,8 @@ TEST_F(MeasurementSaveTest, OnlyANewerMeasurementRaisesTheLatestDate) {
 TEST_F(MeasurementSaveTest, FailuresLeaveTheSharedStateAndTheDatabaseAlone) {
     state.subject.CustNo = "before";
     state.current.MKey = 7;
-    Subject gone = selection;
-    gone.CustNo = "nobody";
+    Subject gone = selection; // a row deleted since the list showed it
+    gone.RowId += 100;
     EXPECT_EQ(StoreCurrentMeasurement(records, state, gone), SaveOutcome::SubjectGone);
     db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON MEDATA BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_EQ(StoreCurrentMeasurement(records, state, selection), SaveOutcome::DatabaseError);
@@ -77,6 +79,42 @@ TEST_F(MeasurementSaveTest, FailuresLeaveTheSharedStateAndTheDatabaseAlone) {
         const std::string m = SaveFailureMessage(o);
         EXPECT_NE(m.find("沒有儲存"), std::string::npos);
         EXPECT_EQ(m.find("disk full"), std::string::npos);
+    }
+}
+
+// A measurement stored already and not changed since is found where it is stored, so the save
+// window can ask before storing it twice; any change of its data makes it a new measurement.
+TEST_F(MeasurementSaveTest, AMeasurementStoredUnchangedIsNamedWithItsSubjectAndDate) {
+    EXPECT_FALSE(StoredUnchanged(records, state)); // not stored yet
+    ASSERT_EQ(StoreCurrentMeasurement(records, state, selection), SaveOutcome::Saved);
+    const auto copy = StoredUnchanged(records, state);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->custNo, "A-1");
+    EXPECT_EQ(copy->name, "王小明");
+    EXPECT_DOUBLE_EQ(copy->meDate, 46000.5);
+    EXPECT_EQ(SaveAgainQuestion(*copy), "這筆檢測資料已經儲存於受測者 [ A-1  王小明 ] 之下，測量日期 " +
+                                            ShortDateText(46000.5) +
+                                            " 12:00:00。\n您確定要再儲存一筆相同的資料嗎？");
+    // Scores are kept to one decimal: a finer difference is no change.
+    state.current.Std[3] = 91.52;
+    EXPECT_TRUE(StoredUnchanged(records, state));
+    // Loaded from the browser as another current subject: the stored row's subject is named.
+    state.subject = SubjectInfo{};
+    EXPECT_EQ(StoredUnchanged(records, state)->name, "王小明");
+
+    const SharedState saved = state;
+    const std::function<void(SharedState&)> changes[] = {
+        [](SharedState& s) { s.current.Values[7] = 43; },
+        [](SharedState& s) { s.current.MeDate += 1.0 / 86400; },
+        [](SharedState& s) { s.current.HighVoltage = true; },
+        [](SharedState& s) { s.current.Std[24] = 80; },
+        [](SharedState& s) { s.current.MKey = 0; },
+        [](SharedState& s) { s.current.MKey += 50; }, // the row is gone
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        state = saved;
+        changes[i](state);
+        EXPECT_FALSE(StoredUnchanged(records, state)) << "change " << i;
     }
 }
 
@@ -96,7 +134,7 @@ TEST(SavePanelTest, PanelTextsAndCount) {
     EXPECT_FALSE(SavePanelOf(s).birthday.empty());
     EXPECT_EQ(SavePanelWithout(false), (SavePanel{"", "", "", "女性"}));
     EXPECT_EQ(SubjectCountText(42), "    42");
-    EXPECT_EQ(SubjectCountText(0), "      ");
+    EXPECT_EQ(SubjectCountText(0), "     0");
 }
 
 } // namespace

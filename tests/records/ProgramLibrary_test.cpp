@@ -118,21 +118,29 @@ TEST_P(ProgramLibraryTest, ProgramsAndConditionsKeepTheirRules) {
     Condition optional;
     EXPECT_EQ(ProFlgC(optional), "");
 
-    EXPECT_EQ(lib.DeleteProgram("p2"), 3); // the program and both of its conditions
+    const int p2 = lib.FindProgram("P2")->MKey;
+    EXPECT_EQ(lib.DeleteProgram(p2), 3); // the program and both of its conditions
     EXPECT_EQ(lib.ProgramCount(), 1);
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEPRDT").toInt(), 1);
-    EXPECT_EQ(lib.DeleteProgram("P2"), 0);
+    EXPECT_EQ(lib.DeleteProgram(p2), 0);
     EXPECT_TRUE(lib.DeleteCondition(lib.Conditions("P1")[0].MKey));
     EXPECT_EQ(lib.ConditionCount("P1"), 0);
 
-    // An appending import may bring a second program with the same number: deleting one leaves
-    // the other (the conditions of that number go, as the detail link shows them under both).
+    // An appending import may bring a second program with the same number. Deleting the second
+    // one removes that row only: the first program stays, and so do the conditions of the number,
+    // which the detail link shows under both. Deleting the last program of the number takes them.
     db.Exec("INSERT INTO MEPRO (ProNo, ProName) VALUES ('P1', 'Imported')");
     FillNumberKeys(db); // as the import does
     lib.AddCondition("P1", c);
-    EXPECT_EQ(lib.DeleteProgram("p1"), 2);
+    const int firstP1 = lib.FindProgram("P1")->MKey;
+    const int imported = lib.FindProgramByName("Imported")->MKey;
+    ASSERT_NE(firstP1, imported);
+    EXPECT_EQ(lib.DeleteProgram(imported), 1);
     ASSERT_EQ(lib.Programs().size(), 1u);
-    EXPECT_EQ(lib.Programs()[0].ProName, "Imported");
+    EXPECT_EQ(lib.Programs()[0].MKey, firstP1);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEPRDT").toInt(), 1);
+    EXPECT_EQ(lib.DeleteProgram(firstP1), 2);
+    EXPECT_EQ(lib.ProgramCount(), 0);
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEPRDT").toInt(), 0);
 }
 
@@ -154,7 +162,7 @@ TEST_P(ProgramLibraryTest, ProgramNumbersFoldAsSubjectNumbersDo) {
     db.Exec("INSERT INTO MEPRDT (ProNo, ProSubN) VALUES ('ｐｒｏ', 'c')");
     for (const auto& p : lib.ForMatching())
         EXPECT_EQ(p.Conditions.size(), p.ProName == "Full" ? 1u : 0u) << p.ProName;
-    EXPECT_EQ(lib.DeleteProgram("ｐｒｏ"), 2);
+    EXPECT_EQ(lib.DeleteProgram(lib.FindProgram("ｐｒｏ")->MKey), 2);
 }
 
 TEST_P(ProgramLibraryTest, TextsLongerThanTheirColumnsAreRefused) {

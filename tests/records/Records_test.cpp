@@ -31,6 +31,15 @@ protected:
         return out;
     }
     double Premea(const std::string& no) { return records.FindSubject(no)->Premea; }
+    long long Row(const std::string& no) { return records.FindSubject(no).value().RowId; }
+    // A second subject with a number that is taken, as an appending import or an older file
+    // brings one in (SQLite only: the server refuses it).
+    long long AddSecondWithNumber(const std::string& no, const std::string& name) {
+        db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES (?, ?)",
+                {QString::fromStdString(no), QString::fromStdString(name)});
+        FillNumberKeys(db); // as the import does
+        return records.SubjectsNumbered(no).back().RowId;
+    }
 
     Records records{db};
 };
@@ -193,21 +202,114 @@ TEST_P(RecordsTest, NumbersAreUniqueWithoutLetterCaseAndQuotesAreData) {
         } catch (const DbError& e) {
             EXPECT_EQ(e.GetKind(), DbError::Kind::Duplicate);
         }
-        EXPECT_EQ(records.DeleteSubject("O'Neil"), 2);
-        EXPECT_EQ(records.SubjectCount(), 0);
-        return;
     }
-    // An appending import may bring another subject with the same number: deleting removes the
-    // number's measurements and one subject, never the other person.
-    db.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('O''NEIL', 'Imported')");
-    FillNumberKeys(db); // as the import does
-    EXPECT_EQ(records.DeleteSubject("O'Neil"), 2);
-    ASSERT_EQ(records.SubjectCount(), 1);
-    EXPECT_EQ(records.FindSubject("o'neil")->Name, "Imported");
-    EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEDATA").toInt(), 0);
-    EXPECT_EQ(records.DeleteSubject("O'Neil"), 1);
-    EXPECT_EQ(records.DeleteSubject("O'Neil"), 0);
+    const long long row = Row("O'Neil");
+    EXPECT_EQ(records.DeleteSubject(row), 2);
+    EXPECT_EQ(records.DeleteSubject(row), 0);
     EXPECT_EQ(records.SubjectCount(), 0);
+}
+
+// A changed subject row reaches the shared state only when it is the current subject: known by
+// its number, and where the number is shared by all of its fields too.
+TEST(SubjectListRules, TheCurrentSubjectFollowsItsChangedRow) {
+    Subject before;
+    before.RowId = 2;
+    before.CustNo = "S2";
+    before.Name = "Ben";
+    before.Tel = "02-1";
+    Subject after = before;
+    after.Tel = "0911";
+    after.Addr = "台北";
+    SubjectInfo other = before.Info();
+    other.Name = "Amy";
+    const struct {
+        SubjectInfo current;
+        bool shared;
+        bool follows;
+    } cases[] = {
+        {before.Info(), false, true},
+        {before.Info(), true, true},
+        {[&] {
+             SubjectInfo i = before.Info();
+             i.CustNo = "s2 ";
+             return i;
+         }(),
+         false, true},
+        {other, false, true}, // the number alone tells who is current
+        {other, true, false}, // the other person with the number
+        {[&] {
+             SubjectInfo i = before.Info();
+             i.CustNo = "S3";
+             return i;
+         }(),
+         false, false},
+        {SubjectInfo{}, false, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SharedState state;
+        state.subject = cases[i].current;
+        state.current.MKey = 9;
+        state.current.Values.fill(12);
+        FollowChangedSubject(state, before, after, cases[i].shared);
+        EXPECT_EQ(state.subject.Tel, cases[i].follows ? "0911" : cases[i].current.Tel) << i;
+        EXPECT_EQ(state.subject.Addr, cases[i].follows ? "台北" : cases[i].current.Addr) << i;
+        EXPECT_EQ(state.current.MKey, 9) << i; // the current measurement stays
+        EXPECT_EQ(state.current.Values[24], 12) << i;
+    }
+}
+
+// Two subjects with one number: every operation on a chosen row acts on that row alone, and the
+// measurements, which name their subject by number only, are neither moved nor deleted while
+// another subject still has the number.
+TEST_P(RecordsTest, SubjectsSharingANumberAreEachActedOnByTheirRow) {
+    if (OnServer())
+        GTEST_SKIP() << "the server keeps numbers unique";
+    ASSERT_EQ(records.AddSubject(Make("S2", "Amy", 30000, true)).outcome, SubjectChange::Done);
+    const long long amy = Row("S2");
+    const int shared = *records.SaveMeasurement("S2", Measurement(46000));
+    const long long ben = AddSecondWithNumber("s2", "Ben");
+    ASSERT_NE(amy, ben);
+    EXPECT_EQ(records.SubjectsNumbered("S2").size(), 2u);
+
+    // A save under the second row raises the second row's latest date only.
+    const int saved = *records.SaveMeasurementUnderRow(ben, Measurement(46010));
+    EXPECT_DOUBLE_EQ(records.FindSubjectByRow(ben)->Premea, 46010);
+    EXPECT_DOUBLE_EQ(records.FindSubjectByRow(amy)->Premea, 46000);
+    EXPECT_EQ(records.FindMeasurement(saved)->CustNo, "s2"); // the row's own form of the number
+    // Loading through the second row gives the second person.
+    const auto loaded = records.LoadMeasurement(shared, ben);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->subject.Name, "Ben");
+    EXPECT_FALSE(loaded->subject.Male);
+    EXPECT_DOUBLE_EQ(loaded->subject.Birth, 0);
+    EXPECT_EQ(loaded->record.MKey, shared);
+    EXPECT_EQ(records.PositionOfSubjectRow(1, ben), 1);
+
+    // Changing the second row's fields leaves the first row as it was.
+    Subject changed = *records.FindSubjectByRow(ben);
+    changed.Tel = "0911";
+    ASSERT_EQ(records.ChangeSubject(ben, changed).outcome, SubjectChange::Done);
+    EXPECT_EQ(records.FindSubjectByRow(ben)->Tel, "0911");
+    EXPECT_EQ(records.FindSubjectByRow(amy)->Tel, "");
+    EXPECT_EQ(records.FindSubjectByRow(amy)->Name, "Amy");
+
+    // Renumbering the second row: the number's measurements stay under it, with the first.
+    changed.CustNo = "B7";
+    ASSERT_EQ(records.ChangeSubject(ben, changed).outcome, SubjectChange::Done);
+    EXPECT_EQ(records.MeasurementCount("S2"), 2);
+    EXPECT_EQ(records.MeasurementCount("B7"), 0);
+    EXPECT_EQ(records.FindSubject("S2")->Name, "Amy");
+
+    // Deleting a row that shares its number removes that row only.
+    const long long cal = AddSecondWithNumber("S2", "Cal");
+    EXPECT_EQ(records.DeleteSubject(cal), 1);
+    EXPECT_EQ(records.MeasurementCount("S2"), 2);
+    ASSERT_EQ(records.SubjectsNumbered("S2").size(), 1u);
+    EXPECT_EQ(records.SubjectsNumbered("S2")[0].RowId, amy);
+    // The last subject of a number takes its measurements with it again.
+    EXPECT_EQ(records.DeleteSubject(amy), 3);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM MEDATA").toInt(), 0);
+    EXPECT_EQ(records.SubjectCount(), 1); // B7
 }
 
 // One folding rule for every script: accents in either normal form, full-width letters and text
@@ -234,7 +336,7 @@ TEST_P(RecordsTest, NumbersFoldTheSameWayInEveryScript) {
         db.Exec("DELETE FROM MECUST WHERE NAME = 'Second'");
         // Renaming another subject to the number is the same check.
         ASSERT_EQ(records.AddSubject(Make("other", "Other")).outcome, SubjectChange::Done);
-        EXPECT_EQ(records.ChangeSubject("OTHER", Make(c.typed, "Other")).outcome,
+        EXPECT_EQ(records.ChangeSubject(Row("OTHER"), Make(c.typed, "Other")).outcome,
                   c.same ? SubjectChange::Duplicate : SubjectChange::Done);
         db.Exec("DELETE FROM MECUST");
     }
@@ -249,7 +351,7 @@ TEST_P(RecordsTest, AFoldedNumberReachesTheSubjectAndItsMeasurements) {
     EXPECT_EQ(records.MeasurementsOf("Ｅmile-1").size(), 1u);
     EXPECT_DOUBLE_EQ(Premea("ｅmile-1"), 46000.5);
     EXPECT_EQ(records.PositionOfSubject(1, "ｅMILE-1"), 0);
-    EXPECT_EQ(records.DeleteSubject("ｅmile-1"), 2);
+    EXPECT_EQ(records.DeleteSubject(Row("ｅmile-1")), 2);
     EXPECT_EQ(records.SubjectCount(), 0);
 }
 
@@ -282,7 +384,7 @@ TEST_P(RecordsTest, TextsLongerThanTheEditorTakesAreRefused) {
                                                           " 個字，輸入的文字太長，資料沒有儲存。");
         Subject changed = Make("OLD", "Old");
         changed.*c.field = text(c.limit + 1);
-        EXPECT_EQ(records.ChangeSubject("OLD", changed).outcome, SubjectChange::TooLong);
+        EXPECT_EQ(records.ChangeSubject(Row("OLD"), changed).outcome, SubjectChange::TooLong);
         EXPECT_EQ(records.SubjectCount(), 1);
         EXPECT_EQ(records.FindSubject("OLD")->Name, "Old");
         s.*c.field = text(c.limit); // exactly the limit fits
@@ -290,7 +392,7 @@ TEST_P(RecordsTest, TextsLongerThanTheEditorTakesAreRefused) {
             EXPECT_EQ(records.AddSubject(s).outcome, SubjectChange::Done);
         } else {
             EXPECT_EQ(records
-                          .ChangeSubject("OLD",
+                          .ChangeSubject(Row("OLD"),
                                          [&] {
                                              Subject fits = Make("OLD", "Old");
                                              fits.*c.field = text(c.limit);
@@ -351,14 +453,15 @@ TEST_P(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
     records.SaveMeasurement("S1", Measurement(46002));
 
     Subject changed = *records.FindSubject("S1");
+    const long long s1 = changed.RowId;
     changed.CustNo = "s2";
-    EXPECT_EQ(records.ChangeSubject("S1", changed).outcome, SubjectChange::Duplicate);
+    EXPECT_EQ(records.ChangeSubject(s1, changed).outcome, SubjectChange::Duplicate);
     changed.CustNo = "s1"; // only the letter case of its own number: refused as well
-    EXPECT_EQ(records.ChangeSubject("S1", changed).outcome, SubjectChange::Duplicate);
+    EXPECT_EQ(records.ChangeSubject(s1, changed).outcome, SubjectChange::Duplicate);
     changed.CustNo = "N9";
     changed.Name = " Lin Mei ";
     changed.Birth = 0; // birthday removed
-    EXPECT_EQ(records.ChangeSubject("S1", changed).outcome, SubjectChange::Done);
+    EXPECT_EQ(records.ChangeSubject(s1, changed).outcome, SubjectChange::Done);
 
     EXPECT_FALSE(records.FindSubject("S1"));
     const auto moved = records.FindSubject("N9");
@@ -369,7 +472,8 @@ TEST_P(RecordsTest, RenumberingMovesTheMeasurementsAndKeepsTheRest) {
     EXPECT_DOUBLE_EQ(moved->Premea, 46002);
     EXPECT_EQ(records.MeasurementsOf("N9").size(), 2u);
     EXPECT_TRUE(records.MeasurementsOf("S1").empty());
-    EXPECT_EQ(records.ChangeSubject("missing", changed).outcome, SubjectChange::NotFound);
+    EXPECT_EQ(records.DeleteSubject(s1 + 100), 0);
+    EXPECT_EQ(records.ChangeSubject(s1 + 100, changed).outcome, SubjectChange::NotFound);
 }
 
 TEST_P(RecordsTest, LatestMeasurementDateFollowsSavesChangesAndDeletes) {

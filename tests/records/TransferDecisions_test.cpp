@@ -23,7 +23,7 @@ TEST(TransferDecisions, ButtonsFollowThePageTheTicksAndTheTransferFile) {
 }
 
 TEST(TransferDecisions, CountsBarAndQuestions) {
-    EXPECT_EQ(TransferCountText(0), "[      ]");
+    EXPECT_EQ(TransferCountText(0), "[     0]");
     EXPECT_EQ(TransferCountText(7), "[     7]");
     EXPECT_EQ(TransferCountText(1234567), "[1234567]");
     EXPECT_EQ(CompletionBarValue(0), 0);

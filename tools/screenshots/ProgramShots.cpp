@@ -105,8 +105,8 @@ void ProgramShots(ShotContext& ctx) {
     }
     w.hide();
     // Leave the workstation's database as the other scenes expect it.
-    lib.DeleteProgram("A01");
-    lib.DeleteProgram("B02");
+    lib.DeleteProgram(lib.FindProgram("A01")->MKey);
+    lib.DeleteProgram(lib.FindProgram("B02")->MKey);
     db->Exec("DELETE FROM MEProGP");
 }
 

@@ -110,7 +110,7 @@ void RecordShots(ShotContext& ctx) {
     }
     // Leave the workstation's database as the other scenes expect it.
     for (const auto& p : people)
-        records.DeleteSubject(p.no);
+        records.DeleteSubject(records.FindSubject(p.no)->RowId);
 }
 
 } // namespace oruk::shots

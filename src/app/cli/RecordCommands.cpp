@@ -211,21 +211,19 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         DatabaseConnections db =
             OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
         Records records(*db.main);
-        auto s = records.FindSubject(no);
-        if (!s)
-            throw CliError("no subject has the number " + no);
-        const std::string oldNo = s->CustNo;
-        ApplyFields(args, *s);
-        s->CustNo = newNo;
+        Subject s = OnlySubjectNumbered(records, no);
+        const std::string oldNo = s.CustNo;
+        ApplyFields(args, s);
+        s.CustNo = newNo;
         // Without --new-no the number stays as stored, whatever letter case was typed.
         if (!args.Has("new-no"))
-            s->CustNo = oldNo;
-        const auto r = records.ChangeSubject(oldNo, *s);
+            s.CustNo = oldNo;
+        const auto r = records.ChangeSubject(s.RowId, s);
         if (r.outcome == SubjectChange::Duplicate)
             throw CliError(DuplicateSubjectMessage(r.duplicateName));
         if (r.outcome == SubjectChange::TooLong)
             throw CliError(FieldTooLongMessage(r.tooLong));
-        out << "changed " << s->CustNo << "\n";
+        out << "changed " << s.CustNo << "\n";
         return kExitOk;
     }
     if (action == "delete") {
@@ -235,7 +233,7 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         DatabaseConnections db =
             OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
         Records records(*db.main);
-        const int removed = records.DeleteSubject(no);
+        const int removed = records.DeleteSubject(OnlySubjectNumbered(records, no).RowId);
         if (removed == 0)
             throw CliError("no subject has the number " + no);
         out << "deleted " << no << " with " << removed - 1 << " measurement(s)\n";
@@ -251,14 +249,12 @@ int RunMeasurements(const CommandArgs& argv, std::ostream& out, std::ostream& er
     DatabaseConnections db =
         OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
     Records records(*db.main);
-    const auto subject = records.FindSubject(no);
-    if (!subject)
-        throw CliError("no subject has the number " + no);
+    const Subject subject = OnlySubjectNumbered(records, no);
     const auto rows = records.MeasurementsOf(no);
     QJsonArray list;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& m = rows[i];
-        const auto d = MeasurementDisplayColumns(m, static_cast<int>(i) + 1, subject->Birth);
+        const auto d = MeasurementDisplayColumns(m, static_cast<int>(i) + 1, subject.Birth);
         if (args.Has("json")) {
             QJsonObject o;
             o["STNO"] = static_cast<int>(i) + 1;
@@ -327,7 +323,7 @@ int RunSave(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     DatabaseConnections db =
         OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
     Records records(*db.main);
-    const auto mkey = records.SaveMeasurement(no, record);
+    const auto mkey = records.SaveMeasurementUnderRow(OnlySubjectNumbered(records, no).RowId, record);
     if (!mkey)
         throw CliError("no subject has the number " + no);
     out << *mkey << "\n";

@@ -70,7 +70,24 @@ Records::Loaded LoadStoredMeasurement(DbSession& main, const std::string& mkeyTe
     auto loaded = records.LoadMeasurement(mkey);
     if (!loaded)
         throw CliError("no stored measurement has MKEY " + mkeyText);
+    if (records.SubjectsNumbered(loaded->subject.CustNo).size() > 1)
+        OnlySubjectNumbered(records, loaded->subject.CustNo); // names the subjects sharing it
     return *loaded;
+}
+
+Subject OnlySubjectNumbered(Records& records, const std::string& no) {
+    const auto subjects = records.SubjectsNumbered(no);
+    if (subjects.empty())
+        throw CliError("no subject has the number " + no);
+    if (subjects.size() > 1) {
+        std::string names;
+        for (const auto& s : subjects)
+            names += (names.empty() ? "" : ", ") + TrimText(s.Name);
+        throw CliError(std::to_string(subjects.size()) + " subjects share the number " +
+                       TrimText(subjects.front().CustNo) + " (" + names +
+                       "); renumber one of them in the record browser first");
+    }
+    return subjects.front();
 }
 
 PointValues ParseRecordValueList(const std::string& text, const char* option) {

@@ -22,8 +22,13 @@ std::optional<ServerAddress> MainDatabaseAddress(const std::filesystem::path& wo
 DatabaseConnections OpenDatabases(const std::filesystem::path& workDir,
                                   const std::optional<std::string>& database, std::ostream& err);
 
-// A stored measurement with its subject (for --mkey). Throws CliError when there is no such key.
+// A stored measurement with its subject (for --mkey). Throws CliError when there is no such key,
+// or when two subjects share its number (whose sex and age would count cannot be told).
 Records::Loaded LoadStoredMeasurement(DbSession& main, const std::string& mkeyText);
+
+// The one subject with a number (letter case ignored). Throws CliError when there is none, or when
+// two or more share it: a command line addresses subjects by number and must not pick one.
+Subject OnlySubjectNumbered(Records& records, const std::string& no);
 
 // "--values 1,2,...,24": exactly 24 numbers, each at least 0. Throws CliError.
 PointValues ParseRecordValueList(const std::string& text, const char* option);

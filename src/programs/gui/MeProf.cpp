@@ -555,8 +555,9 @@ void TMeProf::DeleteProgram() {
         device_->PlayDeviceSound(1);
     SetStatus(ProgramEditorMode::DeleteProgram);
     const int row = ProgramTable->currentIndex().row();
-    if (ShowMsg(this, MsgType::AskCaution, Q(DeleteProgramQuestion(current_->ProName))))
-        Safely([&] { library_.DeleteProgram(current_->ProNo); });
+    if (ShowMsg(this, MsgType::AskCaution, Q(DeleteProgramQuestion(current_->ProNo, current_->ProName)),
+                MsgDefault::No))
+        Safely([&] { library_.DeleteProgram(current_->MKey); });
     SetStatus(ProgramEditorMode::Browse);
     Safely([&] {
         programs_->Reload();
@@ -575,7 +576,7 @@ void TMeProf::DeleteCondition() {
         device_->PlayDeviceSound(1);
     SetStatus(ProgramEditorMode::DeleteCondition);
     const int row = ConditionTable->currentIndex().row();
-    if (ShowMsg(this, MsgType::AskCaution, Q(DeleteConditionQuestion(c->ProSubN))))
+    if (ShowMsg(this, MsgType::AskCaution, Q(DeleteConditionQuestion(c->ProSubN)), MsgDefault::No))
         Safely([&] { library_.DeleteCondition(c->MKey); });
     SetStatus(ProgramEditorMode::Browse);
     Safely([&] {

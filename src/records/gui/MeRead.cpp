@@ -1,6 +1,7 @@
 #include "records/gui/MeRead.h"
 
 #include "device/DeviceControl.h"
+#include "records/RecordQuestions.h"
 #include "records/gui/SubjectEditor.h"
 #include "widgets/DbFailureMessage.h"
 #include "widgets/MeMsag.h"
@@ -241,8 +242,11 @@ void TMeread::LoadRecord() {
             return;
         state_.BrowseFromMain = false;
     }
+    const auto subject = Subjects->CurrentSubject();
     std::optional<Records::Loaded> loaded;
-    if (!Safely([&] { loaded = records_.LoadMeasurement(m->MKey); }) || !loaded) {
+    if (!Safely(
+            [&] { loaded = subject ? records_.LoadMeasurement(m->MKey, subject->RowId) : std::nullopt; }) ||
+        !loaded) {
         if (!loaded)
             ShowMsg(this, MsgType::InformCaution, QStringLiteral("這筆檢測資料已不在資料庫中，沒有載入。"));
         return;
@@ -255,14 +259,22 @@ void TMeread::ChangeSubject() {
     const auto s = Subjects->CurrentSubject();
     if (!s)
         return;
+    std::vector<Subject> sameNumber;
+    Safely([&] { sameNumber = records_.SubjectsNumbered(s->CustNo); });
     SubjectEditor editor(records_, state_, SubjectEditorMode::Change, s, device_, this);
     editor.exec();
     Subjects->Grid->setFocus();
-    const std::string no = editor.SavedNumber().empty() ? TrimText(s->CustNo) : editor.SavedNumber();
+    std::optional<Subject> after;
+    Safely([&] { after = records_.FindSubjectByRow(s->RowId); });
+    if (after)
+        FollowChangedSubject(state_, *s, *after, sameNumber.size() > 1);
     Subjects->Rerun();
-    if (!Subjects->PositionOnNumber(no))
+    if (!Subjects->PositionOnRow(s->RowId))
         Subjects->SelectRow(0);
     SubjectChanged();
+    if (after)
+        if (const std::string notice = MeasurementsStayedNotice(*s, *after, sameNumber); !notice.empty())
+            ShowMsg(this, MsgType::Inform, Q(notice));
 }
 
 void TMeread::AddSubject() {
@@ -282,13 +294,14 @@ void TMeread::AddSubject() {
 
 void TMeread::DeleteSubject() {
     Sound();
-    if (active_ == BrowserGrid::Subjects && Subjects->Count() > 0) {
+    const auto s = Subjects->CurrentSubject();
+    if (active_ == BrowserGrid::Subjects && s) {
         Subjects->Grid->setFocus();
-        if (ShowMsg(this, MsgType::AskCaution,
-                    QStringLiteral("確定要刪除本受測者的所有資料嗎? (包括所有檢測資料)"))) {
+        std::vector<Subject> sameNumber;
+        if (Safely([&] { sameNumber = records_.SubjectsNumbered(s->CustNo); }) &&
+            ShowMsg(this, MsgType::AskCaution, Q(DeleteSubjectQuestion(*s, sameNumber)), MsgDefault::No)) {
             const int row = Subjects->CurrentRow();
-            const std::string no = Subjects->CurrentNumber();
-            Safely([&] { records_.DeleteSubject(no); });
+            Safely([&] { records_.DeleteSubject(s->RowId); });
             // The list stands on the row that followed, or on the new last row.
             Subjects->Rerun();
             Subjects->SelectRow(row);
@@ -299,9 +312,10 @@ void TMeread::DeleteSubject() {
 }
 
 void TMeread::OpenManualEntry(ManualEntryMode mode) {
-    if (!manualEntry_ || Subjects->Count() == 0)
+    const auto s = Subjects->CurrentSubject();
+    if (!manualEntry_ || !s)
         return;
-    const std::string no = Subjects->CurrentNumber();
+    const std::string no = TrimText(s->CustNo);
     const auto m = Measurements->CurrentMeasurement();
     if (mode == ManualEntryMode::Change && !m)
         return;
@@ -311,7 +325,7 @@ void TMeread::OpenManualEntry(ManualEntryMode mode) {
     // Back on the bookmarked subject; its latest measurement follows what the entry wrote.
     Safely([&] { records_.KeepLatestMeasurement(no); });
     Subjects->Model()->Refresh();
-    if (!Subjects->PositionOnNumber(no))
+    if (!Subjects->PositionOnRow(s->RowId))
         Subjects->SelectRow(0);
     SubjectChanged();
     Measurements->setFocus();
@@ -327,12 +341,11 @@ void TMeread::ChangeData() {
 
 void TMeread::DeleteData() {
     Sound();
-    if (active_ == BrowserGrid::Measurements && Measurements->Count() > 0) {
+    const auto m = Measurements->CurrentMeasurement();
+    if (active_ == BrowserGrid::Measurements && m) {
         Measurements->setFocus();
-        if (ShowMsg(this, MsgType::AskCaution, QStringLiteral("確定要刪除這筆經絡能量數據嗎?"))) {
-            const auto m = Measurements->CurrentMeasurement();
-            if (m)
-                Safely([&] { records_.DeleteMeasurement(m->MKey); });
+        if (ShowMsg(this, MsgType::AskCaution, Q(DeleteMeasurementQuestion(*m)), MsgDefault::No)) {
+            Safely([&] { records_.DeleteMeasurement(m->MKey); });
             Subjects->Model()->Refresh(); // the latest-measurement column follows
             const auto s = Subjects->CurrentSubject();
             Measurements->Load(records_, s ? s->CustNo : std::string(), s ? s->Birth : 0);

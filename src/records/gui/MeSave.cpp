@@ -124,6 +124,10 @@ void TMeSave::ShowCount() {
 void TMeSave::Store() {
     if (!selection_)
         return;
+    // A measurement stored already and unchanged would be stored twice: asked first.
+    if (const auto copy = StoredUnchanged(records_, state_))
+        if (!ShowMsg(this, MsgType::Ask, Q(SaveAgainQuestion(*copy)), MsgDefault::No))
+            return;
     const SaveOutcome outcome = StoreCurrentMeasurement(records_, state_, *selection_);
     if (outcome != SaveOutcome::Saved) {
         ShowMsg(this, MsgType::InformCaution, Q(SaveFailureMessage(outcome)));
@@ -165,7 +169,7 @@ void TMeSave::AddSubject() {
         return;
     }
     // Left without saving: back to the row the selection stands on.
-    if (before && List->PositionOnNumber(before->CustNo)) {
+    if (before && List->PositionOnRow(before->RowId)) {
         TakeSelectionFromList();
         SaveButton->setEnabled(true);
         List->Grid->setFocus();

@@ -247,7 +247,7 @@ void SubjectEditor::Save() {
     SubjectChangeResult result;
     try {
         if (mode_ == SubjectEditorMode::Change && row_)
-            result = records_.ChangeSubject(row_->CustNo, s);
+            result = records_.ChangeSubject(row_->RowId, s);
         else if (mode_ == SubjectEditorMode::Change)
             result.outcome = SubjectChange::NotFound;
         else

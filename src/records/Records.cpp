@@ -686,8 +686,8 @@ std::optional<FieldTooLong> ChangedSubjectFieldTooLong(const Subject& stored, co
 }
 
 std::optional<FieldTooLong> Records::ChangedFieldTooLong(const QVariant& rowid, const Subject& changed) {
-    QSqlQuery q = db_.Exec(QString("SELECT %1 FROM MECUST WHERE rowid = ?").arg(kSubjectColumns), {rowid});
-    return q.next() ? ChangedSubjectFieldTooLong(ReadSubject(q, 0), changed) : SubjectFieldTooLong(changed);
+    QSqlQuery q = db_.Exec(QString("SELECT rowid, %1 FROM MECUST WHERE rowid = ?").arg(kSubjectColumns), {rowid});
+    return q.next() ? ChangedSubjectFieldTooLong(ReadSubject(q), changed) : SubjectFieldTooLong(changed);
 }
 
 namespace {

@@ -430,7 +430,7 @@ TEST_P(RecordsTest, StoredTextsOverTheLimitStayUntilTheirFieldIsChanged) {
                 {QString::fromStdString(longName), QString::fromStdString(longAddr)});
         Subject changed = *records.FindSubject("IMP-1");
         changed.*c.field = c.typed;
-        const SubjectChangeResult r = records.ChangeSubject("IMP-1", changed);
+        const SubjectChangeResult r = records.ChangeSubject(changed.RowId, changed);
         EXPECT_EQ(r.outcome, *c.refused ? SubjectChange::TooLong : SubjectChange::Done);
         EXPECT_EQ(r.tooLong.caption, c.refused);
         Subject expected = Make("IMP-1", longName);

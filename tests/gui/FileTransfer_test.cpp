@@ -240,6 +240,7 @@ TEST_F(FileTransferWindowTest, AnAppendShowsWhatTheFileAddsBeforeTheQuestionAndA
     });
     QTest::mouseClick(w.ImportButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return *declined && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], QStringLiteral("受測者|4|0|4|0"));
     EXPECT_EQ(shown[1], QStringLiteral("檢測資料|4|0|4|0"));
     EXPECT_EQ(Count(db, "MECUST"), 4);
@@ -258,10 +259,15 @@ TEST_F(FileTransferWindowTest, ANumberStoredForAnotherPersonIsNamedAndNothingIsI
     ShowPage(w, 1);
     GoTo(w.ImportFolder, dir / "usb");
     Tick(w.ImportRecords);
+    // No question: the refusal comes at once (a question would be answered no).
     std::vector<QString> texts;
-    ReadNotices(texts, 1); // no question: the refusal comes at once
+    auto closed = OnNextModal<TMeMsag>([&](TMeMsag* box) {
+        texts.push_back(box->Memo1->toPlainText());
+        QTest::mouseClick(box->Button3->isVisible() ? box->Button3 : box->Button2, Qt::LeftButton);
+    });
     QTest::mouseClick(w.ImportButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return texts.size() == 1 && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(WaitFor([&] { return *closed && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], QStringLiteral("匯入檔案中有 1 個編號已經屬於不同的資料，為了不讓資料歸到別人名下，未匯入任何資料：\n"
                                        "受測者編號 [A2]：系統中為「王小明」，匯入檔案中為「李大同（生日 1968-06-11）」\n"
                                        "請將其中一方改用其他編號（修改受測者編號時，其檢測資料會一併移動）。"

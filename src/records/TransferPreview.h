@@ -42,7 +42,8 @@ std::string ConflictText(const std::vector<NumberConflict>& conflicts);
 std::string AppendedCountsText(const ImportPreview& done);
 
 // The preview table of the import page: one row per data set that comes over, with the texts of
-// the columns "檔案內容", "將新增", "已存在，略過", "編號衝突".
+// the columns "檔案內容" (in the file), "將新增" (to add), "已存在 略過" (present, skipped),
+// "編號衝突" (number conflict).
 struct PreviewRow {
     std::string caption;
     std::string inFile, added, present, conflicting;

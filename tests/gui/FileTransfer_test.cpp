@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -261,13 +262,17 @@ TEST_F(FileTransferWindowTest, ANumberStoredForAnotherPersonIsNamedAndNothingIsI
     Tick(w.ImportRecords);
     // No question: the refusal comes at once (a question would be answered no).
     std::vector<QString> texts;
+    bool wholeTextShown = false;
     auto closed = OnNextModal<TMeMsag>([&](TMeMsag* box) {
         texts.push_back(box->Memo1->toPlainText());
+        // The whole list is in view, from its first line.
+        wholeTextShown = box->Memo1->verticalScrollBar()->maximum() == 0;
         QTest::mouseClick(box->Button3->isVisible() ? box->Button3 : box->Button2, Qt::LeftButton);
     });
     QTest::mouseClick(w.ImportButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return *closed && !QApplication::activeModalWidget(); }));
     ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(wholeTextShown);
     EXPECT_EQ(texts[0], QStringLiteral("匯入檔案中有 1 個編號已經屬於不同的資料，為了不讓資料歸到別人名下，未匯入任何資料：\n"
                                        "受測者編號 [A2]：系統中為「王小明」，匯入檔案中為「李大同（生日 1968-06-11）」\n"
                                        "請將其中一方改用其他編號（修改受測者編號時，其檢測資料會一併移動）。"

@@ -119,6 +119,17 @@ TEST(TransferErrors, SystemErrorsMapOntoTheMessageTable) {
     EXPECT_EQ(TransferErrorText(77, false), "資料匯入錯誤 !! ErrorCode[77]，");
 }
 
+TEST(TransferTexts, ALongConflictListNamesTwentyNumbersAndCountsTheRest) {
+    std::vector<NumberConflict> many;
+    for (int i = 0; i < 22; ++i)
+        many.push_back({i % 2 == 1, "N" + std::to_string(i), {"甲"}, {"乙"}});
+    const std::string text = ConflictText(many);
+    EXPECT_EQ(text.rfind("匯入檔案中有 22 個編號", 0), 0u) << text;
+    EXPECT_NE(text.find("\n受測者編號 [N18]：系統中為「甲」，匯入檔案中為「乙」\n療程群組編號 [N19]："), std::string::npos);
+    EXPECT_EQ(text.find("[N20]"), std::string::npos);
+    EXPECT_NE(text.find("\n…（其餘 2 個編號未列出）\n"), std::string::npos);
+}
+
 TEST_P(TransferTest, RoundTripAppendsAndReplaces) {
     Fill(a);
     const auto out = ExportTransfer(a, dir / "a", dir / "usb", {true, true}, observer);

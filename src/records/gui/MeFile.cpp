@@ -233,10 +233,15 @@ QWidget* TMeFile::BuildImportPage() {
     PreviewTable->setObjectName(QStringLiteral("PreviewTable"));
     PreviewTable->setAccessibleName(preview->title());
     PreviewTable->setHorizontalHeaderLabels({QStringLiteral("檔案內容"), QStringLiteral("將新增"),
-                                             QStringLiteral("已存在，略過"), QStringLiteral("編號衝突")});
+                                             QStringLiteral("已存在\n略過"), QStringLiteral("編號衝突")});
     PreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PreviewTable->setSelectionMode(QAbstractItemView::NoSelection);
     PreviewTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    PreviewTable->horizontalHeader()->setMinimumSectionSize(20);
+    // Room for the three data sets under the two-line header, without scrolling.
+    const int line = PreviewTable->fontMetrics().height();
+    PreviewTable->verticalHeader()->setDefaultSectionSize(line + 6);
+    PreviewTable->setMinimumHeight(3 * (line + 6) + 2 * line + 18);
     auto* previewLayout = new QVBoxLayout(preview);
     previewLayout->addWidget(PreviewTable);
 

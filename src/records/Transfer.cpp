@@ -72,8 +72,8 @@ int RowCount(DbSession& db, const QString& schema, const QString& table) {
 // Copies one table between two attached schemas, into the table of that name or into `into`. On
 // import every value goes through its conversion; columns the source lacks are left out and keep
 // their defaults. Returns the columns written.
-QStringList CopyRows(DbSession& db, const QString& table, const QString& from, const QString& to, bool convert,
-                     ProgressParts& progress, const QString& into = {}) {
+QStringList CopyRows(DbSession& db, const QString& table, const QString& from, const QString& to,
+                     bool convert, ProgressParts& progress, const QString& into = {}) {
     const QString target = into.isEmpty() ? table : into;
     const auto present = db.Columns(table, from);
     QStringList targets, values;
@@ -235,18 +235,6 @@ fs::path StagingFile(const fs::path& workDir) {
     return workDir / ".MeTran-staging.db";
 }
 
-// The columns a staged table hands to the server: the transferred ones and the folded number.
-QStringList StagedColumns(const QString& table) {
-    QStringList cols;
-    for (const TransferColumn& c : TransferColumnsOf(table))
-        cols << c.name;
-    if (table == "MECUST")
-        cols << kSubjectKeyColumn;
-    else if (table == "MEPRO")
-        cols << kProgramKeyColumn;
-    return cols;
-}
-
 // Shows the counts, asks, and adds what is new in one transaction. A conflict refuses the whole
 // import before anything is written; so does one that appeared meanwhile (another workstation).
 void AppendIncomingRows(DbSession& db, const IncomingTables& incoming, TransferObserver& observer,
@@ -270,8 +258,8 @@ void AppendIncomingRows(DbSession& db, const IncomingTables& incoming, TransferO
 
 // Appending into a file database: the transfer file's rows, converted and checked, go into the
 // incoming tables first; only what is new goes on into the main tables.
-void AppendToFile(DbSession& main, const std::string& source, TransferChoice choice, TransferObserver& observer,
-                  TransferOutcome& out) {
+void AppendToFile(DbSession& main, const std::string& source, TransferChoice choice,
+                  TransferObserver& observer, TransferOutcome& out) {
     EnsureNumberKeys(main); // the comparisons go by the folded numbers
     Attachment attach(main, source);
     RegisterTransferConversions(main);
@@ -295,9 +283,10 @@ void AppendToServer(DbSession& stage, DbSession& server, const std::vector<QStri
     {
         DbTransaction tx(server); // the incoming tables only: nothing the other workstations read
         for (const auto& table : incoming.Tables()) {
-            const QStringList columns = StagedColumns(table);
-            CopyTableRows(stage, server, table, columns, "rowid", [&](int copied) { sending.Advance(copied); },
-                          IncomingTable(table));
+            const QStringList columns = IncomingColumns(table);
+            CopyTableRows(
+                stage, server, table, columns, "rowid", [&](int copied) { sending.Advance(copied); },
+                IncomingTable(table));
             incoming.filled[table] = columns;
             sending.Advance(1);
         }
@@ -319,7 +308,7 @@ void SendStagedToServer(DbSession& stage, DbSession& server, const std::vector<Q
             for (const QString& t : set)
                 server.Exec("DELETE FROM " + t);
         for (const QString& t : set) {
-            CopyTableRows(stage, server, t, StagedColumns(t), "rowid",
+            CopyTableRows(stage, server, t, IncomingColumns(t), "rowid",
                           [&](int copied) { progress.Advance(copied); });
             progress.Advance(1);
         }
@@ -560,7 +549,8 @@ TransferOutcome ImportTransferDatabase(DbSession& main, const std::string& sourc
         return out;
     observer.Progress(100);
     out.ok = true;
-    out.message = replace ? kImportReplaced : std::string(kImportAppended) + "\n" + AppendedCountsText(out.counts);
+    out.message =
+        replace ? kImportReplaced : std::string(kImportAppended) + "\n" + AppendedCountsText(out.counts);
     return out;
 }
 

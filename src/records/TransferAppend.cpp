@@ -20,15 +20,6 @@ QString KeyColumnOf(const QString& table) {
     return {};
 }
 
-QStringList ColumnsOf(const QString& table) {
-    QStringList cols;
-    for (const TransferColumn& c : TransferColumnsOf(table))
-        cols << c.name;
-    if (const QString key = KeyColumnOf(table); !key.isEmpty())
-        cols << key;
-    return cols;
-}
-
 // ---- subjects
 
 // Name and birthday, as one comparable text: names compare trimmed and without letter case (A-Z,
@@ -50,11 +41,12 @@ QString ConflictingKeys(const DbSession& db) {
 
 // Every subject on either side of a conflicting number, as the message names them.
 std::vector<NumberConflict> SubjectConflicts(DbSession& db, const IncomingTables& in, int& incomingRows) {
-    QSqlQuery q = db.Exec(QString("SELECT 0, m.%1, m.CUSTNO, m.NAME, m.DBIRTH, m.%2 FROM MECUST m WHERE m.%1 "
-                                  "IN (%3) UNION ALL SELECT 1, s.%1, s.CUSTNO, s.NAME, s.DBIRTH, s.%4 FROM %5 s "
-                                  "WHERE s.%1 IN (%3) ORDER BY 2, 1, 6")
-                              .arg(kSubjectKeyColumn, db.RowIdColumn("MECUST"), ConflictingKeys(db),
-                                   in.RowId(), IncomingTable("MECUST")));
+    QSqlQuery q =
+        db.Exec(QString("SELECT 0, m.%1, m.CUSTNO, m.NAME, m.DBIRTH, m.%2 FROM MECUST m WHERE m.%1 "
+                        "IN (%3) UNION ALL SELECT 1, s.%1, s.CUSTNO, s.NAME, s.DBIRTH, s.%4 FROM %5 s "
+                        "WHERE s.%1 IN (%3) ORDER BY 2, 1, 6")
+                    .arg(kSubjectKeyColumn, db.RowIdColumn("MECUST"), ConflictingKeys(db), in.RowId(),
+                         IncomingTable("MECUST")));
     std::vector<NumberConflict> conflicts;
     QString lastKey;
     incomingRows = 0;
@@ -82,7 +74,8 @@ std::vector<NumberConflict> SubjectConflicts(DbSession& db, const IncomingTables
     return conflicts;
 }
 
-TransferCounts SubjectCounts(DbSession& db, const std::vector<NumberConflict>& conflicts, int conflictingRows) {
+TransferCounts SubjectCounts(DbSession& db, const std::vector<NumberConflict>& conflicts,
+                             int conflictingRows) {
     TransferCounts c;
     c.inFile = db.Scalar("SELECT count(*) FROM " + IncomingTable("MECUST")).toInt();
     const int newNumbers = db.Scalar(QString("SELECT count(DISTINCT s.%1) FROM %2 s WHERE NOT EXISTS "
@@ -115,9 +108,9 @@ TransferCounts MeasurementCounts(DbSession& db, bool conflicts) {
     c.inFile = db.Scalar("SELECT count(*) FROM " + in).toInt();
     QString notConflicting;
     if (conflicts) {
-        const QString ofConflicts = db.NoCase("s.CUSTNO") + " IN (SELECT " + db.NoCase("c.CUSTNO") + " FROM " +
-                                    IncomingTable("MECUST") + " c WHERE c." + kSubjectKeyColumn + " IN (" +
-                                    ConflictingKeys(db) + "))";
+        const QString ofConflicts = db.NoCase("s.CUSTNO") + " IN (SELECT " + db.NoCase("c.CUSTNO") +
+                                    " FROM " + IncomingTable("MECUST") + " c WHERE c." + kSubjectKeyColumn +
+                                    " IN (" + ConflictingKeys(db) + "))";
         c.conflicting = db.Scalar("SELECT count(*) FROM " + in + " s WHERE " + ofConflicts).toInt();
         notConflicting = " AND NOT (" + ofConflicts + ")";
     }
@@ -176,7 +169,8 @@ void ReadPrograms(DbSession& db, const QString& from, const QString& table, cons
     QStringList names;
     for (const TransferColumn& c : columns)
         names << c.name;
-    QSqlQuery q = db.Exec("SELECT " + names.join(", ") + (rowId.isEmpty() ? "" : ", " + rowId) + " FROM " + from);
+    QSqlQuery q =
+        db.Exec("SELECT " + names.join(", ") + (rowId.isEmpty() ? "" : ", " + rowId) + " FROM " + from);
     const bool head = table == "MEPRO";
     while (q.next()) {
         std::string row;
@@ -193,7 +187,8 @@ void ReadPrograms(DbSession& db, const QString& from, const QString& table, cons
                 p.names.push_back(name.empty() ? "（未命名）" : name);
         }
         if (!rowId.isEmpty())
-            (head ? p.programRows : p.conditionRows).push_back(q.value(static_cast<int>(columns.size())).toLongLong());
+            (head ? p.programRows : p.conditionRows)
+                .push_back(q.value(static_cast<int>(columns.size())).toLongLong());
     }
 }
 
@@ -218,7 +213,8 @@ ProgramPlan PlanPrograms(DbSession& db, const IncomingTables& in) {
         if (stored == here.end()) {
             plan.counts.added += rows;
             plan.programRows.insert(plan.programRows.end(), p.programRows.begin(), p.programRows.end());
-            plan.conditionRows.insert(plan.conditionRows.end(), p.conditionRows.begin(), p.conditionRows.end());
+            plan.conditionRows.insert(plan.conditionRows.end(), p.conditionRows.begin(),
+                                      p.conditionRows.end());
         } else if (stored->second.Signature() == p.Signature()) {
             plan.counts.present += rows;
         } else {
@@ -266,14 +262,23 @@ QString IncomingTable(const QString& table) {
     return "in_" + table;
 }
 
+QStringList IncomingColumns(const QString& table) {
+    QStringList cols;
+    for (const TransferColumn& c : TransferColumnsOf(table))
+        cols << c.name;
+    if (const QString key = KeyColumnOf(table); !key.isEmpty())
+        cols << key;
+    return cols;
+}
+
 IncomingTables::IncomingTables(DbSession& db, const std::vector<QStringList>& sets) : db_(db) {
     for (const QStringList& set : sets)
         for (const QString& t : set) {
             const QString name = IncomingTable(t);
             db_.Exec("DROP TABLE IF EXISTS " + name); // left by a run that lost its connection
             tables_.push_back(t);
-            db_.Exec("CREATE TEMP TABLE " + name + " AS SELECT " + ColumnsOf(t).join(", ") + " FROM " + t +
-                     " WHERE 1 = 0");
+            db_.Exec("CREATE TEMP TABLE " + name + " AS SELECT " + IncomingColumns(t).join(", ") + " FROM " +
+                     t + " WHERE 1 = 0");
             if (db_.IsServer())
                 db_.Exec("ALTER TABLE " + name + " ADD COLUMN rid BIGSERIAL");
         }
@@ -306,18 +311,23 @@ ImportPreview AppendIncoming(DbSession& db, const IncomingTables& in) {
     const QString rid = in.RowId();
     if (done.records) {
         const QString row = db.RowIdColumn("MECUST");
-        const qint64 storedBefore = db.Scalar("SELECT coalesce(max(" + row + "), 0) FROM MECUST").toLongLong();
+        const qint64 storedBefore =
+            db.Scalar("SELECT coalesce(max(" + row + "), 0) FROM MECUST").toLongLong();
         // One row per new number: a file may hold the same subject twice.
         done.subjects.added =
-            db.Exec(QString("INSERT INTO MECUST (%1) SELECT %1 FROM %2 s WHERE NOT EXISTS (SELECT 1 FROM MECUST m "
-                            "WHERE m.%3 = s.%3) AND s.%4 IN (SELECT min(%4) FROM %2 GROUP BY %3) ORDER BY s.%4")
-                        .arg(Filled(in, "MECUST"), IncomingTable("MECUST"), kSubjectKeyColumn, rid))
+            db.Exec(
+                  QString(
+                      "INSERT INTO MECUST (%1) SELECT %1 FROM %2 s WHERE NOT EXISTS (SELECT 1 FROM MECUST m "
+                      "WHERE m.%3 = s.%3) AND s.%4 IN (SELECT min(%4) FROM %2 GROUP BY %3) ORDER BY s.%4")
+                      .arg(Filled(in, "MECUST"), IncomingTable("MECUST"), kSubjectKeyColumn, rid))
                 .numRowsAffected();
         done.subjects.present = done.subjects.inFile - done.subjects.added;
         done.measurements.added =
-            db.Exec(QString("INSERT INTO MEDATA (%1) SELECT %1 FROM %2 s WHERE NOT EXISTS (SELECT 1 FROM MEDATA m "
-                            "WHERE %3) ORDER BY s.%4")
-                        .arg(Filled(in, "MEDATA"), IncomingTable("MEDATA"), SameMeasurement(db), rid))
+            db.Exec(
+                  QString(
+                      "INSERT INTO MEDATA (%1) SELECT %1 FROM %2 s WHERE NOT EXISTS (SELECT 1 FROM MEDATA m "
+                      "WHERE %3) ORDER BY s.%4")
+                      .arg(Filled(in, "MEDATA"), IncomingTable("MEDATA"), SameMeasurement(db), rid))
                 .numRowsAffected();
         done.measurements.present = done.measurements.inFile - done.measurements.added;
         // A stored subject that got newer measurements shows them as its latest (a new one keeps

@@ -13,6 +13,9 @@ namespace oruk {
 // tables ("in_MECUST", "in_MEDATA", "in_MEPRO", "in_MEPRDT"), so the same statements decide what is
 // new on a file database and on a server, each over whole tables at once.
 QString IncomingTable(const QString& table);
+// The columns that come over into one: the transferred ones and, for subjects and programs, the
+// folded number key.
+QStringList IncomingColumns(const QString& table);
 
 // The incoming tables of the chosen data sets (each set a head and a detail table), created empty
 // with the main tables' column types: the transferred columns and the folded number key of

@@ -61,8 +61,8 @@ std::string AppendedCountsText(const ImportPreview& done) {
 
 std::vector<PreviewRow> PreviewRows(const ImportPreview& p) {
     auto row = [](const char* caption, const TransferCounts& c) {
-        return PreviewRow{caption, std::to_string(c.inFile), std::to_string(c.added), std::to_string(c.present),
-                          std::to_string(c.conflicting)};
+        return PreviewRow{caption, std::to_string(c.inFile), std::to_string(c.added),
+                          std::to_string(c.present), std::to_string(c.conflicting)};
     };
     std::vector<PreviewRow> rows;
     if (p.records) {

@@ -17,9 +17,9 @@ struct TransferCounts {
 // A number the transfer file uses for a different subject (or program) than the main database
 // (or than the file itself, elsewhere): appending it would attach the rows of one to the other.
 struct NumberConflict {
-    bool program = false;              // a program number, else a subject number
-    std::string number;                // as the transfer file writes it
-    std::vector<std::string> here;     // who holds it in the main database ("王小明（生日 1980-05-01）")
+    bool program = false;          // a program number, else a subject number
+    std::string number;            // as the transfer file writes it
+    std::vector<std::string> here; // who holds it in the main database ("王小明（生日 1980-05-01）")
     std::vector<std::string> incoming; // who holds it in the transfer file
 };
 

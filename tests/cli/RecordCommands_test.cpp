@@ -143,7 +143,8 @@ TEST_F(RecordCommands, ExportAndImportBetweenWorkingDirectories) {
     ASSERT_EQ(Cli({"subject", "add", "--no", "E1", "--name", "陳"}, third).exitCode, 0);
     const CliRun conflict = Cli({"import", "--from", usb}, third);
     EXPECT_EQ(conflict.exitCode, 1);
-    EXPECT_NE(conflict.err.find("受測者編號 [E1]：系統中為「陳」，匯入檔案中為「（未填姓名）」"), std::string::npos)
+    EXPECT_NE(conflict.err.find("受測者編號 [E1]：系統中為「陳」，匯入檔案中為「（未填姓名）」"),
+              std::string::npos)
         << conflict.err;
     EXPECT_EQ(Cli({"measurements", "--subject", "E1", "--json"}, third).out.find("MKEY"), std::string::npos);
     const CliRun replaced = Cli({"import", "--from", usb, "--replace"}, other);

@@ -104,7 +104,8 @@ protected:
     }
     // Clicks `button`, answers the question with 是 and returns the closing notices' texts;
     // `atQuestion` looks at the window while the question is open.
-    std::vector<QString> RunAnswered(QToolButton* button, int notices, std::function<void()> atQuestion = {}) {
+    std::vector<QString> RunAnswered(QToolButton* button, int notices,
+                                     std::function<void()> atQuestion = {}) {
         std::vector<QString> texts;
         auto answered = OnNextModal<TMeMsag>([&](TMeMsag* question) {
             if (atQuestion)
@@ -224,8 +225,9 @@ TEST_F(FileTransferWindowTest, AnAppendShowsWhatTheFileAddsBeforeTheQuestionAndA
     std::vector<QString> shown;
     auto texts = RunAnswered(w.ImportButton, 1, [&] { shown = TableRows(w.PreviewTable); });
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("受測者|4|1|3|0"), QStringLiteral("檢測資料|4|1|3|0"),
-                                           QStringLiteral("專家療程|2|0|2|0")}));
+    EXPECT_EQ(shown,
+              (std::vector<QString>{QStringLiteral("受測者|4|1|3|0"), QStringLiteral("檢測資料|4|1|3|0"),
+                                    QStringLiteral("專家療程|2|0|2|0")}));
     EXPECT_EQ(texts[0], QStringLiteral("執行本功能會將資料附加至現有的資料中，您確定要匯入嗎 ?"));
     EXPECT_EQ(texts[1], QStringLiteral("資料匯入成功，資料已經附加 !!\n"
                                        "新增：受測者 1 人，檢測資料 1 筆，專家療程 0 組。\n"
@@ -273,10 +275,12 @@ TEST_F(FileTransferWindowTest, ANumberStoredForAnotherPersonIsNamedAndNothingIsI
     ASSERT_TRUE(WaitFor([&] { return *closed && !QApplication::activeModalWidget(); }));
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(wholeTextShown);
-    EXPECT_EQ(texts[0], QStringLiteral("匯入檔案中有 1 個編號已經屬於不同的資料，為了不讓資料歸到別人名下，未匯入任何資料：\n"
-                                       "受測者編號 [A2]：系統中為「王小明」，匯入檔案中為「李大同（生日 1968-06-11）」\n"
-                                       "請將其中一方改用其他編號（修改受測者編號時，其檢測資料會一併移動）。"
-                                       " 請排除問題後重新匯入資料。"));
+    EXPECT_EQ(
+        texts[0],
+        QStringLiteral("匯入檔案中有 1 個編號已經屬於不同的資料，為了不讓資料歸到別人名下，未匯入任何資料：\n"
+                       "受測者編號 [A2]：系統中為「王小明」，匯入檔案中為「李大同（生日 1968-06-11）」\n"
+                       "請將其中一方改用其他編號（修改受測者編號時，其檢測資料會一併移動）。"
+                       " 請排除問題後重新匯入資料。"));
     EXPECT_EQ(TableRows(w.PreviewTable),
               (std::vector<QString>{QStringLiteral("受測者|1|0|0|1"), QStringLiteral("檢測資料|1|0|0|1")}));
     EXPECT_EQ(Count(db, "MECUST"), 3);

@@ -125,7 +125,8 @@ TEST(TransferTexts, ALongConflictListNamesTwentyNumbersAndCountsTheRest) {
         many.push_back({i % 2 == 1, "N" + std::to_string(i), {"甲"}, {"乙"}});
     const std::string text = ConflictText(many);
     EXPECT_EQ(text.rfind("匯入檔案中有 22 個編號", 0), 0u) << text;
-    EXPECT_NE(text.find("\n受測者編號 [N18]：系統中為「甲」，匯入檔案中為「乙」\n療程群組編號 [N19]："), std::string::npos);
+    EXPECT_NE(text.find("\n受測者編號 [N18]：系統中為「甲」，匯入檔案中為「乙」\n療程群組編號 [N19]："),
+              std::string::npos);
     EXPECT_EQ(text.find("[N20]"), std::string::npos);
     EXPECT_NE(text.find("\n…（其餘 2 個編號未列出）\n"), std::string::npos);
 }
@@ -265,7 +266,8 @@ TEST_P(TransferTest, ANumberStoredForAnotherPersonStopsTheImportNamingBoth) {
     for (const Case& c : cases) {
         for (const char* t : {"MECUST", "MEDATA"})
             b.Exec(QString("DELETE FROM ") + t);
-        b.Exec("INSERT INTO MECUST (CUSTNO, NAME, DBIRTH, CUSTKEY) VALUES ('T2', ?, ?, 't2')", {c.name, c.birth});
+        b.Exec("INSERT INTO MECUST (CUSTNO, NAME, DBIRTH, CUSTKEY) VALUES ('T2', ?, ?, 't2')",
+               {c.name, c.birth});
         const QString before = Contents(b);
         Asking asking;
         const auto in = ImportTransfer(b, dir / "b", dir / "usb", {false, true}, false, asking);
@@ -275,11 +277,12 @@ TEST_P(TransferTest, ANumberStoredForAnotherPersonStopsTheImportNamingBoth) {
             continue;
         }
         EXPECT_FALSE(in.ok) << c.here;
-        EXPECT_EQ(in.message, std::string("匯入檔案中有 1 個編號已經屬於不同的資料，為了不讓資料歸到別人名下，"
-                                          "未匯入任何資料：\n受測者編號 [T2]：系統中為「") +
-                                  c.here +
-                                  "」，匯入檔案中為「Tsai（生日 1968-06-11）」\n請將其中一方改用其他編號（修改受測者"
-                                  "編號時，其檢測資料會一併移動）。 請排除問題後重新匯入資料。");
+        EXPECT_EQ(in.message,
+                  std::string("匯入檔案中有 1 個編號已經屬於不同的資料，為了不讓資料歸到別人名下，"
+                              "未匯入任何資料：\n受測者編號 [T2]：系統中為「") +
+                      c.here +
+                      "」，匯入檔案中為「Tsai（生日 1968-06-11）」\n請將其中一方改用其他編號（修改受測者"
+                      "編號時，其檢測資料會一併移動）。 請排除問題後重新匯入資料。");
         EXPECT_EQ(Contents(b), before) << c.here;
         EXPECT_TRUE(asking.shown.empty()); // no question to say yes to
         EXPECT_EQ(Counted(in.counts.subjects), "2/1/0/1");
@@ -318,7 +321,8 @@ TEST_P(TransferTest, AFileHoldingOneNumberTwiceAddsThePersonOnceOrNamesBothPeopl
     OpenMain(c, "c");
     in = ImportTransfer(c, dir / "c", dir / "usb", {false, true}, false, observer);
     EXPECT_FALSE(in.ok);
-    EXPECT_NE(in.message.find("受測者編號 [T1]：匯入檔案中為「Tsai（生日 1968-06-11）」、「Lin（生日 1968-06-11）」"),
+    EXPECT_NE(in.message.find(
+                  "受測者編號 [T1]：匯入檔案中為「Tsai（生日 1968-06-11）」、「Lin（生日 1968-06-11）」"),
               std::string::npos)
         << in.message;
     EXPECT_EQ(Count(c, "MECUST"), 0);
@@ -333,7 +337,8 @@ TEST_P(TransferTest, AProgramComesOnceAndItsNumberWithOtherConditionsIsAConflict
     const QString before = Contents(b);
     auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, false}, false, observer);
     EXPECT_FALSE(in.ok);
-    EXPECT_NE(in.message.find("\n療程群組編號 [P2]：系統中為「Two」，匯入檔案中為「Two」\n"), std::string::npos)
+    EXPECT_NE(in.message.find("\n療程群組編號 [P2]：系統中為「Two」，匯入檔案中為「Two」\n"),
+              std::string::npos)
         << in.message;
     EXPECT_EQ(Counted(in.counts.programRows), "2/0/1/1");
     EXPECT_EQ(Contents(b), before);
@@ -341,7 +346,8 @@ TEST_P(TransferTest, AProgramComesOnceAndItsNumberWithOtherConditionsIsAConflict
     b.Exec("UPDATE MEPRDT SET ProCond = '3' WHERE ProSubN = 'c3'");
     in = ImportTransfer(b, dir / "b", dir / "usb", {true, false}, false, observer);
     ASSERT_TRUE(in.ok) << in.message;
-    EXPECT_EQ(in.message, "資料匯入成功，資料已經附加 !!\n新增：專家療程 0 組。\n已存在而略過：專家療程 2 組。");
+    EXPECT_EQ(in.message,
+              "資料匯入成功，資料已經附加 !!\n新增：專家療程 0 組。\n已存在而略過：專家療程 2 組。");
     EXPECT_EQ(Count(b, "MEPRO"), 2);
     EXPECT_EQ(Count(b, "MEPRDT"), 3);
 }

@@ -6,7 +6,6 @@
 
 #include <QSqlQuery>
 #include <algorithm>
-#include <set>
 
 namespace oruk {
 

@@ -263,6 +263,26 @@ void BM_ExportAndReimportAll(benchmark::State& state) {
     state.counters["ratio to bare"] = transfer / bare;
 }
 
+// Export of everything and its import appended to the same database: every row is found present
+// and nothing is added (the file brought back twice). The dedup runs over whole tables: the figure
+// is the export, the conversion into the incoming tables and one index probe per row.
+void BM_ExportAndAppendAll(benchmark::State& state) {
+    TransferObserver observer;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto out = ExportTransfer(*g_main, g_dir, g_dir / "usb", {true, true}, observer);
+        if (!out.ok)
+            state.SkipWithError(out.message.c_str());
+        const auto in = ImportTransfer(*g_main, g_dir, g_dir / "usb", {true, true}, false, observer);
+        if (!in.ok || in.counts.measurements.added != 0 || in.counts.subjects.added != 0)
+            state.SkipWithError(("the append added rows or failed: " + in.message).c_str());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["rows"] = static_cast<double>(g_subjects) * (1 + g_measurementsPerSubject);
+    state.counters["export+append s"] = seconds / static_cast<double>(state.iterations());
+}
+
 // Row by row: every row read and appended to the transfer file with its own commit. Run on a
 // sample; the counter extrapolates the seconds for all rows of one export (an import is the same
 // work again in the other direction).
@@ -339,6 +359,10 @@ void RegisterAll() {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ExportAndReimport/all_rows_bulk", BM_ExportAndReimportAll)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("ExportAndAppend/all_rows_present", BM_ExportAndAppendAll)
         ->Iterations(1)
         ->UseRealTime()
         ->Unit(benchmark::kSecond);

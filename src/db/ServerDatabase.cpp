@@ -95,9 +95,10 @@ void PrepareServerSchema(DbSession& db) {
 }
 
 void CopyTableRows(DbSession& from, DbSession& to, const QString& table, const QStringList& columns,
-                   const QString& order, const std::function<void(int rows)>& copied) {
+                   const QString& order, const std::function<void(int rows)>& copied, const QString& into) {
     constexpr int kBatch = 200;
-    const QString head = "INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES ";
+    const QString head =
+        "INSERT INTO " + (into.isEmpty() ? table : into) + " (" + columns.join(", ") + ") VALUES ";
     QString oneRow = "(";
     for (int i = 0; i < columns.size(); ++i)
         oneRow += i == 0 ? "?" : ", ?";

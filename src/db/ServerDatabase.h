@@ -32,9 +32,11 @@ void PrepareServerSchema(DbSession& db); // the same on a session already connec
 
 // Copies the rows of one table into another session's table of the same name; both may be of
 // either engine. Only the listed columns travel; `order` is the source's ORDER BY. Runs inside the
-// caller's transaction on `to`. `copied` hears of every batch of rows written.
+// caller's transaction on `to`. `copied` hears of every batch of rows written. `into` names a
+// target table of another name (empty: the same name).
 void CopyTableRows(DbSession& from, DbSession& to, const QString& table, const QStringList& columns,
-                   const QString& order, const std::function<void(int rows)>& copied = {});
+                   const QString& order, const std::function<void(int rows)>& copied = {},
+                   const QString& into = {});
 
 // Copies a working directory's SQLite main database into an empty server database, keys and all,
 // in one transaction. Refuses (nothing written) when the server database holds any row already.

@@ -4,6 +4,7 @@
 #include "db/NumberKey.h"
 #include "db/Schema.h"
 #include "db/ServerDatabase.h"
+#include "records/TransferAppend.h"
 #include "records/TransferColumns.h"
 
 #include <QSqlQuery>
@@ -42,6 +43,8 @@ QString TransferOrder(const QString& table) {
     return "rowid";
 }
 
+void RequireReadableValues(DbSession& db, const QString& table);
+
 // Moves the observer on over the parts of one operation, each weighed by the rows it handles.
 class ProgressParts {
 public:
@@ -66,10 +69,12 @@ int RowCount(DbSession& db, const QString& schema, const QString& table) {
     return db.Scalar("SELECT count(*) FROM " + schema + "." + table).toInt();
 }
 
-// Copies one table between two attached schemas. On import every value goes through its
-// conversion; columns the source lacks are left out and keep their defaults.
-void CopyRows(DbSession& db, const QString& table, const QString& from, const QString& to, bool convert,
-              ProgressParts& progress) {
+// Copies one table between two attached schemas, into the table of that name or into `into`. On
+// import every value goes through its conversion; columns the source lacks are left out and keep
+// their defaults. Returns the columns written.
+QStringList CopyRows(DbSession& db, const QString& table, const QString& from, const QString& to,
+                     bool convert, ProgressParts& progress, const QString& into = {}) {
+    const QString target = into.isEmpty() ? table : into;
     const auto present = db.Columns(table, from);
     QStringList targets, values;
     for (const TransferColumn& c : TransferColumnsOf(table)) {
@@ -80,17 +85,17 @@ void CopyRows(DbSession& db, const QString& table, const QString& from, const QS
     }
     // Imported subjects and programs get their folded number key in the same statement.
     const QString key = table == "MECUST" ? kSubjectKeyColumn : table == "MEPRO" ? kProgramKeyColumn : "";
-    if (convert && !key.isEmpty() && db.Columns(table, to).count(key.toLower().toStdString())) {
+    if (convert && !key.isEmpty() && db.Columns(target, to).count(key.toLower().toStdString())) {
         values << "oruk_fold(" + values.first() + ")";
         targets << key;
     }
-    const QString insert = "INSERT INTO " + to + "." + table + " (" + targets.join(", ") + ") SELECT " +
+    const QString insert = "INSERT INTO " + to + "." + target + " (" + targets.join(", ") + ") SELECT " +
                            values.join(", ") + " FROM " + from + "." + table + " AS s";
     const int rows = RowCount(db, from, table);
     if (table != "MEDATA" || rows < kMeasurementSlices) {
         db.Exec(insert + " ORDER BY " + TransferOrder(table));
         progress.Advance(rows + 1);
-        return;
+        return targets;
     }
     QSqlQuery range = db.Exec("SELECT min(rowid), max(rowid) FROM " + from + "." + table);
     range.next();
@@ -101,6 +106,20 @@ void CopyRows(DbSession& db, const QString& table, const QString& from, const QS
         progress.Advance(static_cast<double>(rows) / kMeasurementSlices);
     }
     progress.Advance(1);
+    return targets;
+}
+
+// Copies a transfer table with its conversions; a value that cannot be read refuses the import
+// naming it.
+QStringList CopyChecked(DbSession& db, const QString& table, const QString& to, ProgressParts& progress,
+                        const QString& into = {}) {
+    try {
+        return CopyRows(db, table, "xfer", to, true, progress, into);
+    } catch (const DbError& e) {
+        if (IsUnreadableValue(e))
+            RequireReadableValues(db, table);
+        throw;
+    }
 }
 
 // The tables of the chosen data sets must be there, with every copied column but those older
@@ -168,11 +187,9 @@ struct Attachment {
 // Copies the chosen data sets of the transfer file, converted and checked, into db's own tables in
 // one transaction: a missing table or column or an unreadable value refuses the whole import and
 // leaves db as it was. Returns the sets copied (head and detail table).
-std::vector<QStringList> ImportChecked(DbSession& db, const std::string& source, TransferChoice choice,
-                                       bool replace, ProgressParts& progress, TransferOutcome& out) {
-    Attachment attach(db, source);
-    RegisterTransferConversions(db);
-    // Which data sets come over; an empty source set is skipped with its notice.
+// Which data sets of the attached transfer file come over (head and detail table); their tables
+// must be complete, and an empty source set is skipped with its notice.
+std::vector<QStringList> ChosenSets(DbSession& db, TransferChoice choice, TransferOutcome& out) {
     std::vector<QStringList> sets;
     auto choose = [&](bool chosen, const QString& head, const QString& detail, const char* skip) {
         if (!chosen)
@@ -186,6 +203,14 @@ std::vector<QStringList> ImportChecked(DbSession& db, const std::string& source,
     };
     choose(choice.programs, "MEPRO", "MEPRDT", kSkipPrograms);
     choose(choice.records, "MECUST", "MEDATA", kSkipRecords);
+    return sets;
+}
+
+std::vector<QStringList> ImportChecked(DbSession& db, const std::string& source, TransferChoice choice,
+                                       bool replace, ProgressParts& progress, TransferOutcome& out) {
+    Attachment attach(db, source);
+    RegisterTransferConversions(db);
+    const std::vector<QStringList> sets = ChosenSets(db, choice, out);
 
     for (const QStringList& set : sets)
         for (const QString& t : set)
@@ -197,15 +222,8 @@ std::vector<QStringList> ImportChecked(DbSession& db, const std::string& source,
         if (replace)
             for (const QString& t : set)
                 db.Exec("DELETE FROM main." + t);
-        for (const QString& t : set) {
-            try {
-                CopyRows(db, t, "xfer", "main", true, progress);
-            } catch (const DbError& e) {
-                if (IsUnreadableValue(e))
-                    RequireReadableValues(db, t);
-                throw;
-            }
-        }
+        for (const QString& t : set)
+            CopyChecked(db, t, "main", progress);
     }
     FillNumberKeys(db); // the copied subjects and programs get their folded numbers
     tx.Commit();
@@ -217,16 +235,64 @@ fs::path StagingFile(const fs::path& workDir) {
     return workDir / ".MeTran-staging.db";
 }
 
-// The columns a staged table hands to the server: the transferred ones and the folded number.
-QStringList StagedColumns(const QString& table) {
-    QStringList cols;
-    for (const TransferColumn& c : TransferColumnsOf(table))
-        cols << c.name;
-    if (table == "MECUST")
-        cols << kSubjectKeyColumn;
-    else if (table == "MEPRO")
-        cols << kProgramKeyColumn;
-    return cols;
+// Shows the counts, asks, and adds what is new in one transaction. A conflict refuses the whole
+// import before anything is written; so does one that appeared meanwhile (another workstation).
+void AppendIncomingRows(DbSession& db, const IncomingTables& incoming, TransferObserver& observer,
+                        TransferOutcome& out) {
+    out.counts = PreviewAppend(db, incoming);
+    observer.Progress(55);
+    if (!out.counts.conflicts.empty())
+        throw Refusal{ConflictText(out.counts.conflicts)};
+    if (!observer.ConfirmAppend(out.counts)) {
+        out.declined = true;
+        return;
+    }
+    DbTransaction tx(db);
+    out.counts = AppendIncoming(db, incoming);
+    if (!out.counts.conflicts.empty())
+        throw Refusal{ConflictText(out.counts.conflicts)};
+    FillNumberKeys(db);
+    tx.Commit();
+    observer.Progress(95);
+}
+
+// Appending into a file database: the transfer file's rows, converted and checked, go into the
+// incoming tables first; only what is new goes on into the main tables.
+void AppendToFile(DbSession& main, const std::string& source, TransferChoice choice,
+                  TransferObserver& observer, TransferOutcome& out) {
+    EnsureNumberKeys(main); // the comparisons go by the folded numbers
+    Attachment attach(main, source);
+    RegisterTransferConversions(main);
+    IncomingTables incoming(main, ChosenSets(main, choice, out));
+    ProgressParts filling(observer, 10, 50);
+    for (const auto& table : incoming.Tables())
+        filling.Plan(RowCount(main, "xfer", table) + 1);
+    for (const auto& table : incoming.Tables())
+        incoming.filled[table] = CopyChecked(main, table, "temp", filling, IncomingTable(table));
+    AppendIncomingRows(main, incoming, observer, out);
+}
+
+// Appending to a server: the rows checked and converted in the staging file go into the server's
+// incoming tables, where the same statements decide what is new.
+void AppendToServer(DbSession& stage, DbSession& server, const std::vector<QStringList>& sets,
+                    TransferObserver& observer, TransferOutcome& out) {
+    IncomingTables incoming(server, sets);
+    ProgressParts sending(observer, 35, 50);
+    for (const auto& table : incoming.Tables())
+        sending.Plan(RowCount(stage, "main", table) + 1);
+    {
+        DbTransaction tx(server); // the incoming tables only: nothing the other workstations read
+        for (const auto& table : incoming.Tables()) {
+            const QStringList columns = IncomingColumns(table);
+            CopyTableRows(
+                stage, server, table, columns, "rowid", [&](int copied) { sending.Advance(copied); },
+                IncomingTable(table));
+            incoming.filled[table] = columns;
+            sending.Advance(1);
+        }
+        tx.Commit();
+    }
+    AppendIncomingRows(server, incoming, observer, out);
 }
 
 // The staged rows go to the server in one transaction, in the order they were staged; the server
@@ -242,7 +308,7 @@ void SendStagedToServer(DbSession& stage, DbSession& server, const std::vector<Q
             for (const QString& t : set)
                 server.Exec("DELETE FROM " + t);
         for (const QString& t : set) {
-            CopyTableRows(stage, server, t, StagedColumns(t), "rowid",
+            CopyTableRows(stage, server, t, IncomingColumns(t), "rowid",
                           [&](int copied) { progress.Advance(copied); });
             progress.Advance(1);
         }
@@ -439,7 +505,19 @@ TransferOutcome ImportTransferDatabase(DbSession& main, const std::string& sourc
     const fs::path staging = StagingFile(workDir);
     TransferOutcome out;
     try {
-        if (main.IsServer()) {
+        if (!replace && main.IsServer()) {
+            {
+                DbSession stage(staging, DbMode::Create);
+                CreateMainTables(stage);
+                EnsureNumberKeys(stage);
+                ProgressParts checking(observer, 10, 35);
+                const auto sets = ImportChecked(stage, source, choice, false, checking, out);
+                AppendToServer(stage, main, sets, observer, out);
+            }
+            RemoveWorkingCopy(staging);
+        } else if (!replace) {
+            AppendToFile(main, source, choice, observer, out);
+        } else if (main.IsServer()) {
             // The server cannot attach the file: every check and conversion runs as it does for a
             // file database, into a staging file, and the converted rows then go to the server in
             // one transaction of their own.
@@ -460,14 +538,19 @@ TransferOutcome ImportTransferDatabase(DbSession& main, const std::string& sourc
         }
     } catch (const Refusal& r) {
         RemoveWorkingCopy(staging);
-        return Refused(r);
+        TransferOutcome refused = Refused(r);
+        refused.counts = out.counts; // the preview shows what stood in the way
+        return refused;
     } catch (const DbError& e) {
         RemoveWorkingCopy(staging);
         return DatabaseFailure(e, false);
     }
+    if (out.declined)
+        return out;
     observer.Progress(100);
     out.ok = true;
-    out.message = replace ? kImportReplaced : kImportAppended;
+    out.message =
+        replace ? kImportReplaced : std::string(kImportAppended) + "\n" + AppendedCountsText(out.counts);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DbSession.h"
+#include "records/TransferPreview.h"
 
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,9 @@ public:
     virtual ~TransferObserver() = default;
     // 0 … 100; called after each part of the work (a file copy, a check, a table or a slice of one).
     virtual void Progress(int /*percent*/) {}
+    // Appending: what the transfer file would add and skip, before anything changes. No: nothing
+    // is imported.
+    virtual bool ConfirmAppend(const ImportPreview& /*preview*/) { return true; }
 };
 
 struct TransferOutcome {
@@ -28,6 +32,8 @@ struct TransferOutcome {
     std::string message;              // the closing notice: success, or the error text
     std::vector<std::string> skipped; // notices for empty source data sets (import)
     std::string detail;               // the database's own words on a failure, for the log only
+    bool declined = false;            // the operator said no to the append: nothing changed
+    ImportPreview counts;             // appending: what the file held and what was (or would be) added
 };
 
 // Error numbers as the transfer window names them, from the errno of a failed file operation:
@@ -37,6 +43,7 @@ int TransferErrorCode(int errnoValue);
 std::string TransferErrorText(int code, bool exporting);
 
 inline constexpr const char* kExportOk = "資料匯出成功 !!";
+// An append's notice follows it with the counts (AppendedCountsText) on the next lines.
 inline constexpr const char* kImportAppended = "資料匯入成功，資料已經附加 !!";
 inline constexpr const char* kImportReplaced = "資料匯入成功，原有的資料已被取代 !!";
 inline constexpr const char* kSkipPrograms = "來源的 [專家療程] 資料是空的，將跳過匯入動作。";
@@ -74,6 +81,9 @@ TransferOutcome ExportTransfer(DbSession& main, const std::filesystem::path& wor
 // The chosen tables are checked first: a missing table or column (other than those older files
 // lack) or a value that cannot be read as its column's kind refuses the import with a message that
 // names them. The copy is one transaction: on any failure the main database is as before.
+// Appending adds only what the main database does not hold yet (see PreviewAppend); a number held
+// for a different subject or program refuses the whole import naming both sides. The observer is
+// asked to confirm the counts before anything is written.
 TransferOutcome ImportTransfer(DbSession& main, const std::filesystem::path& workDir,
                                const std::filesystem::path& folder, TransferChoice choice, bool replace,
                                TransferObserver& observer, const TransferFileCopy& copy = {});

@@ -3,6 +3,7 @@
 #include "widgets/Look.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace oruk::gui {
 
@@ -67,6 +69,13 @@ TMeMsag::TMeMsag(MsgType type, const QString& msgText, QWidget* parent, MsgDefau
     memoFont.setPointSizeF(memoFont.pointSizeF() * 1.1);
     Memo1->setFont(memoFont);
     Memo1->setMinimumSize(300, 70);
+    // A long text (a list of refused numbers) makes the box taller, up to a limit, and is read
+    // from its first line; the usual few lines keep the usual size.
+    const int textHeight =
+        QFontMetrics(memoFont).boundingRect(QRect(0, 0, 290, 100000), Qt::TextWordWrap, msgText).height();
+    if (textHeight > 90)
+        Memo1->setMinimumHeight(std::min(textHeight + 24, 420));
+    Memo1->moveCursor(QTextCursor::Start);
     Memo1->setFocusPolicy(Qt::NoFocus);
 
     Button1 = new QPushButton(QStringLiteral("是"), this);

@@ -153,9 +153,31 @@ TEST_F(RecordCommands, ExportAndImportBetweenWorkingDirectories) {
     EXPECT_NE(exported.out.find("資料匯出成功 !!"), std::string::npos);
 
     const QString other = tmp.path() + "/other";
-    ASSERT_EQ(Cli({"import", "--from", usb}, other).exitCode, 0);
-    ASSERT_EQ(Cli({"import", "--from", usb, "--records"}, other).exitCode, 0);
+    const CliRun first = Cli({"import", "--from", usb}, other);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "資料匯入成功，資料已經附加 !!\n新增：受測者 1 人，檢測資料 1 筆。\n"
+                         "已存在而略過：受測者 0 人，檢測資料 0 筆。\n");
+    // The same file again adds nothing.
+    const CliRun again = Cli({"import", "--from", usb, "--records"}, other);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "資料匯入成功，資料已經附加 !!\n新增：受測者 0 人，檢測資料 0 筆。\n"
+                         "已存在而略過：受測者 1 人，檢測資料 1 筆。\n");
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  QByteArray::fromStdString(Cli({"measurements", "--subject", "E1", "--json"}, other).out))
+                  .array()
+                  .size(),
+              1);
     EXPECT_EQ(Cli({"subjects", "--json"}, other).out.find("E1") != std::string::npos, true);
+
+    // E1 is someone else here: refused in words, nothing imported.
+    const QString third = tmp.path() + "/third";
+    ASSERT_EQ(Cli({"subject", "add", "--no", "E1", "--name", "陳"}, third).exitCode, 0);
+    const CliRun conflict = Cli({"import", "--from", usb}, third);
+    EXPECT_EQ(conflict.exitCode, 1);
+    EXPECT_NE(conflict.err.find("受測者編號 [E1]：系統中為「陳」，匯入檔案中為「（未填姓名）」"),
+              std::string::npos)
+        << conflict.err;
+    EXPECT_EQ(Cli({"measurements", "--subject", "E1", "--json"}, third).out.find("MKEY"), std::string::npos);
     const CliRun replaced = Cli({"import", "--from", usb, "--replace"}, other);
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
     EXPECT_NE(replaced.out.find("資料匯入成功，原有的資料已被取代 !!"), std::string::npos);

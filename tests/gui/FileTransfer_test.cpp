@@ -2,6 +2,7 @@
 #include "core/FileOps.h"
 #include "db/NumberKey.h"
 #include "records/Records.h"
+#include "records/Transfer.h"
 #include "records/gui/FolderChooser.h"
 #include "records/gui/MeFile.h"
 #include "widgets/MeMsag.h"
@@ -14,12 +15,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <cerrno>
+#include <functional>
 
 using namespace oruk;
 using namespace oruk::gui;
@@ -41,6 +45,18 @@ void GoTo(FolderChooser* chooser, const fs::path& folder) {
     QTest::keyClick(chooser->Path, Qt::Key_Delete);
     QTest::keyClicks(chooser->Path, QString::fromStdString(folder.string()));
     QTest::keyClick(chooser->Path, Qt::Key_Return);
+}
+
+// The preview table's rows: the data set, then its four counts, joined by "|".
+std::vector<QString> TableRows(QTableWidget* table) {
+    std::vector<QString> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells{table->verticalHeaderItem(r)->text()};
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << table->item(r, c)->text();
+        rows.push_back(cells.join('|'));
+    }
+    return rows;
 }
 
 void ShowPage(TMeFile& w, int page) {
@@ -86,10 +102,14 @@ protected:
     int Count(DbSession& s, const char* table) {
         return s.Scalar(QString("SELECT count(*) FROM ") + table).toInt();
     }
-    // Clicks `button`, answers the question with 是 and returns the closing notices' texts.
-    std::vector<QString> RunAnswered(QToolButton* button, int notices) {
+    // Clicks `button`, answers the question with 是 and returns the closing notices' texts;
+    // `atQuestion` looks at the window while the question is open.
+    std::vector<QString> RunAnswered(QToolButton* button, int notices,
+                                     std::function<void()> atQuestion = {}) {
         std::vector<QString> texts;
         auto answered = OnNextModal<TMeMsag>([&](TMeMsag* question) {
+            if (atQuestion)
+                atQuestion();
             texts.push_back(question->Memo1->toPlainText());
             QTest::mouseClick(question->Button1, Qt::LeftButton); // hides it before the next one comes
             ReadNotices(texts, notices);
@@ -184,6 +204,88 @@ TEST_F(FileTransferWindowTest, ImportNeedsATransferFileInTheChosenFolder) {
     EXPECT_EQ(Count(db, "MECUST"), 1);
     EXPECT_EQ(Count(db, "MEDATA"), 1);
     EXPECT_TRUE(fs::exists(dir / "usb" / "MeTran.mdb"));
+}
+
+TEST_F(FileTransferWindowTest, AnAppendShowsWhatTheFileAddsBeforeTheQuestionAndAddsItOnce) {
+    // The transfer file: our own subjects and programs, and one subject more.
+    TransferObserver quiet;
+    ASSERT_TRUE(ExportTransfer(db, dir, dir / "usb", {true, true}, quiet).ok);
+    {
+        DbSession xfer(dir / "usb" / "MeTran.mdb", DbMode::ReadWrite);
+        xfer.Exec("INSERT INTO MECUST (CUSTNO, NAME) VALUES ('B1', '李')");
+        xfer.Exec("INSERT INTO MEDATA (CUSTNO, MEDATE, ME1) VALUES ('B1', 46100, 50)");
+    }
+    TMeFile& w = Open();
+    ShowPage(w, 1);
+    EXPECT_EQ(w.PreviewTable->accessibleName(), QStringLiteral("匯入預覽"));
+    GoTo(w.ImportFolder, dir / "usb");
+    Tick(w.ImportPrograms);
+    Tick(w.ImportRecords);
+    ASSERT_TRUE(w.Append->isChecked());
+    std::vector<QString> shown;
+    auto texts = RunAnswered(w.ImportButton, 1, [&] { shown = TableRows(w.PreviewTable); });
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(shown,
+              (std::vector<QString>{QStringLiteral("受測者|4|1|3|0"), QStringLiteral("檢測資料|4|1|3|0"),
+                                    QStringLiteral("專家療程|2|0|2|0")}));
+    EXPECT_EQ(texts[0], QStringLiteral("執行本功能會將資料附加至現有的資料中，您確定要匯入嗎 ?"));
+    EXPECT_EQ(texts[1], QStringLiteral("資料匯入成功，資料已經附加 !!\n"
+                                       "新增：受測者 1 人，檢測資料 1 筆，專家療程 0 組。\n"
+                                       "已存在而略過：受測者 3 人，檢測資料 3 筆，專家療程 2 組。"));
+    EXPECT_EQ(Count(db, "MECUST"), 4);
+    EXPECT_EQ(Count(db, "MEDATA"), 4);
+    EXPECT_EQ(Count(db, "MEPRO"), 2);
+
+    // The same file again: the counts show nothing new; saying no does nothing more.
+    auto declined = OnNextModal<TMeMsag>([&](TMeMsag* q) {
+        shown = TableRows(w.PreviewTable);
+        QTest::mouseClick(q->Button2, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return *declined && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], QStringLiteral("受測者|4|0|4|0"));
+    EXPECT_EQ(shown[1], QStringLiteral("檢測資料|4|0|4|0"));
+    EXPECT_EQ(Count(db, "MECUST"), 4);
+    EXPECT_EQ(Count(db, "MEDATA"), 4);
+    EXPECT_TRUE(w.ImportButton->isEnabled());
+}
+
+TEST_F(FileTransferWindowTest, ANumberStoredForAnotherPersonIsNamedAndNothingIsImported) {
+    {
+        DbSession xfer(dir / "usb" / "MeTran.mdb", DbMode::Create);
+        CreateMainTables(xfer);
+        xfer.Exec("INSERT INTO MECUST (CUSTNO, NAME, DBIRTH) VALUES ('A2', '李大同', 25000)");
+        xfer.Exec("INSERT INTO MEDATA (CUSTNO, MEDATE, ME1) VALUES ('A2', 46100, 50)");
+    }
+    TMeFile& w = Open();
+    ShowPage(w, 1);
+    GoTo(w.ImportFolder, dir / "usb");
+    Tick(w.ImportRecords);
+    // No question: the refusal comes at once (a question would be answered no).
+    std::vector<QString> texts;
+    bool wholeTextShown = false;
+    auto closed = OnNextModal<TMeMsag>([&](TMeMsag* box) {
+        texts.push_back(box->Memo1->toPlainText());
+        // The whole list is in view, from its first line.
+        wholeTextShown = box->Memo1->verticalScrollBar()->maximum() == 0;
+        QTest::mouseClick(box->Button3->isVisible() ? box->Button3 : box->Button2, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.ImportButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return *closed && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(wholeTextShown);
+    EXPECT_EQ(
+        texts[0],
+        QStringLiteral("匯入檔案中有 1 個編號已經屬於不同的資料，為了不讓資料歸到別人名下，未匯入任何資料：\n"
+                       "受測者編號 [A2]：系統中為「王小明」，匯入檔案中為「李大同（生日 1968-06-11）」\n"
+                       "請將其中一方改用其他編號（修改受測者編號時，其檢測資料會一併移動）。"
+                       " 請排除問題後重新匯入資料。"));
+    EXPECT_EQ(TableRows(w.PreviewTable),
+              (std::vector<QString>{QStringLiteral("受測者|1|0|0|1"), QStringLiteral("檢測資料|1|0|0|1")}));
+    EXPECT_EQ(Count(db, "MECUST"), 3);
+    EXPECT_EQ(Count(db, "MEDATA"), 3);
+    EXPECT_TRUE(w.LeaveButton->isEnabled());
 }
 
 TEST_F(FileTransferWindowTest, AnExportToAReadOnlyMediumEndsWithItsErrorText) {

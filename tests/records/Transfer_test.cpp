@@ -1,6 +1,8 @@
 #include "RecordsFixture.h"
+#include "db/NumberKey.h"
 #include "records/Records.h"
 #include "records/Transfer.h"
+#include "records/TransferPreview.h"
 #include "records/TransferSource.h"
 
 #include <QSqlRecord>
@@ -51,6 +53,7 @@ protected:
         db.Exec("INSERT INTO MEPRDT (ProNo, ProSubN, ProCond, ProAnd, ProAGL, ProAGH, ProFlg) VALUES "
                 "('P1', 'c1', '1', '1', 20, 60, 1), ('P1', 'c2', '2', '0', 0, 0, 0), ('P2', 'c3', '3', '0', "
                 "0, 0, 0)");
+        FillNumberKeys(db); // as every writer of programs leaves them
     }
     // Files an operation left in a working directory besides its template and main database.
     std::vector<std::string> Leftovers(const fs::path& workDir) {
@@ -116,6 +119,18 @@ TEST(TransferErrors, SystemErrorsMapOntoTheMessageTable) {
     EXPECT_EQ(TransferErrorText(77, false), "資料匯入錯誤 !! ErrorCode[77]，");
 }
 
+TEST(TransferTexts, ALongConflictListNamesTwentyNumbersAndCountsTheRest) {
+    std::vector<NumberConflict> many;
+    for (int i = 0; i < 22; ++i)
+        many.push_back({i % 2 == 1, "N" + std::to_string(i), {"甲"}, {"乙"}});
+    const std::string text = ConflictText(many);
+    EXPECT_EQ(text.rfind("匯入檔案中有 22 個編號", 0), 0u) << text;
+    EXPECT_NE(text.find("\n受測者編號 [N18]：系統中為「甲」，匯入檔案中為「乙」\n療程群組編號 [N19]："),
+              std::string::npos);
+    EXPECT_EQ(text.find("[N20]"), std::string::npos);
+    EXPECT_NE(text.find("\n…（其餘 2 個編號未列出）\n"), std::string::npos);
+}
+
 TEST_P(TransferTest, RoundTripAppendsAndReplaces) {
     Fill(a);
     const auto out = ExportTransfer(a, dir / "a", dir / "usb", {true, true}, observer);
@@ -125,25 +140,19 @@ TEST_P(TransferTest, RoundTripAppendsAndReplaces) {
     EXPECT_FALSE(fs::exists(dir / "a" / dbfiles::Transfer)); // the working copy is gone
     EXPECT_TRUE(Leftovers(dir / "a").empty());
 
+    // Appending twice: everything comes the first time, nothing the second.
     auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, false, observer);
     ASSERT_TRUE(in.ok) << in.message;
-    EXPECT_EQ(in.message, kImportAppended);
+    EXPECT_EQ(in.message, "資料匯入成功，資料已經附加 !!\n"
+                          "新增：受測者 2 人，檢測資料 3 筆，專家療程 2 組。\n"
+                          "已存在而略過：受測者 0 人，檢測資料 0 筆，專家療程 0 組。");
+    const QString once = Contents(b);
     in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, false, observer);
-    if (OnServer()) {
-        // Numbers are unique on a shared server: appending the same subjects again is refused
-        // in words and leaves everything as it was.
-        EXPECT_FALSE(in.ok);
-        EXPECT_EQ(in.message,
-                  "匯入的受測者編號已經存在於伺服器的資料庫中，資料沒有匯入 !! 請排除問題後重新匯入資料。");
-        EXPECT_EQ(Count(b, "MECUST"), 2);
-        EXPECT_EQ(Count(b, "MEDATA"), 3);
-        EXPECT_EQ(Count(b, "MEPRDT"), 3);
-    } else {
-        ASSERT_TRUE(in.ok);
-        EXPECT_EQ(Count(b, "MECUST"), 4); // no duplicate check when appending
-        EXPECT_EQ(Count(b, "MEDATA"), 6);
-        EXPECT_EQ(Count(b, "MEPRDT"), 6);
-    }
+    ASSERT_TRUE(in.ok) << in.message;
+    EXPECT_EQ(in.message, "資料匯入成功，資料已經附加 !!\n"
+                          "新增：受測者 0 人，檢測資料 0 筆，專家療程 0 組。\n"
+                          "已存在而略過：受測者 2 人，檢測資料 3 筆，專家療程 2 組。");
+    EXPECT_EQ(Contents(b), once);
 
     in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, true, observer);
     ASSERT_TRUE(in.ok);
@@ -172,6 +181,175 @@ TEST_P(TransferTest, RoundTripAppendsAndReplaces) {
     EXPECT_EQ(b.Scalar("SELECT ProAGL || '-' || ProAGH || '-' || ProFlg FROM MEPRDT WHERE ProSubN = 'c1'")
                   .toString(),
               "20-60-1");
+}
+
+// Keeps the counts an append shows before it writes, and answers its question.
+struct Asking : TransferObserver {
+    bool ConfirmAppend(const ImportPreview& preview) override {
+        shown.push_back(preview);
+        return answer;
+    }
+    std::vector<ImportPreview> shown;
+    bool answer = true;
+};
+
+// In file / added / present / conflicting.
+std::string Counted(const TransferCounts& c) {
+    return std::to_string(c.inFile) + "/" + std::to_string(c.added) + "/" + std::to_string(c.present) + "/" +
+           std::to_string(c.conflicting);
+}
+
+TEST_P(TransferTest, AStoredSubjectTakesOnlyTheMeasurementsItLacks) {
+    Fill(a);
+    // b holds T1 (the same person, its number and name in other letter case) with the first of
+    // its two measurements, and an address of its own.
+    {
+        Records r(b);
+        Subject s;
+        s.CustNo = "t1";
+        s.Name = "TSAI";
+        s.Birth = 25000;
+        s.Addr = "b's own";
+        r.AddSubject(s);
+        MeasurementRecord m;
+        m.Values.fill(42.5);
+        m.MeDate = 46000.125;
+        r.SaveMeasurement("t1", m);
+    }
+    ASSERT_TRUE(ExportTransfer(a, dir / "a", dir / "usb", {true, true}, observer).ok);
+    const QString before = Contents(b);
+
+    // Said no to: nothing changes; the counts were shown first.
+    Asking asking;
+    asking.answer = false;
+    auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, false, asking);
+    EXPECT_FALSE(in.ok);
+    EXPECT_TRUE(in.declined);
+    EXPECT_EQ(Contents(b), before);
+    ASSERT_EQ(asking.shown.size(), 1u);
+    EXPECT_EQ(Counted(asking.shown[0].subjects), "2/1/1/0");
+    EXPECT_EQ(Counted(asking.shown[0].measurements), "3/2/1/0");
+    EXPECT_EQ(Counted(asking.shown[0].programRows), "2/2/0/0");
+    EXPECT_TRUE(asking.shown[0].conflicts.empty());
+
+    asking.answer = true;
+    in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, false, asking);
+    ASSERT_TRUE(in.ok) << in.message;
+    EXPECT_EQ(in.message, "資料匯入成功，資料已經附加 !!\n"
+                          "新增：受測者 1 人，檢測資料 2 筆，專家療程 2 組。\n"
+                          "已存在而略過：受測者 1 人，檢測資料 1 筆，專家療程 0 組。");
+    Records rb(b);
+    EXPECT_EQ(rb.SubjectCount(), 2);
+    EXPECT_EQ(rb.MeasurementsOf("T1").size(), 2u);
+    EXPECT_EQ(rb.MeasurementsOf("T2").size(), 1u);
+    const auto t1 = *rb.FindSubject("T1");
+    EXPECT_EQ(t1.Addr, "b's own");
+    EXPECT_DOUBLE_EQ(t1.Premea, 46001.5); // its latest measurement came with the file
+}
+
+TEST_P(TransferTest, ANumberStoredForAnotherPersonStopsTheImportNamingBoth) {
+    struct Case {
+        const char* name;
+        double birth;
+        const char* here; // as the refusal names the stored subject; empty: the same person
+    };
+    const Case cases[] = {
+        {"Tsai", 25000, ""},
+        {" tsai ", 25000, ""},
+        {"Lin", 25000, "Lin（生日 1968-06-11）"},
+        {"Tsai", 30000, "Tsai（生日 1982-02-18）"},
+        {"Tsai", 0, "Tsai"},
+        {"", 25000, "（未填姓名）（生日 1968-06-11）"},
+    };
+    Fill(a); // T2: Tsai, born on day 25000, one measurement
+    ASSERT_TRUE(ExportTransfer(a, dir / "a", dir / "usb", {false, true}, observer).ok);
+    for (const Case& c : cases) {
+        for (const char* t : {"MECUST", "MEDATA"})
+            b.Exec(QString("DELETE FROM ") + t);
+        b.Exec("INSERT INTO MECUST (CUSTNO, NAME, DBIRTH, CUSTKEY) VALUES ('T2', ?, ?, 't2')",
+               {c.name, c.birth});
+        const QString before = Contents(b);
+        Asking asking;
+        const auto in = ImportTransfer(b, dir / "b", dir / "usb", {false, true}, false, asking);
+        if (!*c.here) {
+            ASSERT_TRUE(in.ok) << c.name << in.message;
+            EXPECT_EQ(Counted(in.counts.subjects), "2/1/1/0") << c.name;
+            continue;
+        }
+        EXPECT_FALSE(in.ok) << c.here;
+        EXPECT_EQ(in.message,
+                  std::string("匯入檔案中有 1 個編號已經屬於不同的資料，為了不讓資料歸到別人名下，"
+                              "未匯入任何資料：\n受測者編號 [T2]：系統中為「") +
+                      c.here +
+                      "」，匯入檔案中為「Tsai（生日 1968-06-11）」\n請將其中一方改用其他編號（修改受測者"
+                      "編號時，其檢測資料會一併移動）。 請排除問題後重新匯入資料。");
+        EXPECT_EQ(Contents(b), before) << c.here;
+        EXPECT_TRUE(asking.shown.empty()); // no question to say yes to
+        EXPECT_EQ(Counted(in.counts.subjects), "2/1/0/1");
+        EXPECT_EQ(Counted(in.counts.measurements), "3/2/0/1");
+    }
+    // Renumbered (the stored subject keeps its measurements), the import goes through.
+    Records rb(b);
+    Subject renamed = *rb.FindSubject("T2");
+    renamed.CustNo = "L2";
+    ASSERT_EQ(rb.ChangeSubject("T2", renamed).outcome, SubjectChange::Done);
+    const auto in = ImportTransfer(b, dir / "b", dir / "usb", {false, true}, false, observer);
+    ASSERT_TRUE(in.ok) << in.message;
+    EXPECT_EQ(rb.SubjectCount(), 3);
+    EXPECT_EQ(rb.MeasurementsOf("T2").size(), 1u);
+}
+
+TEST_P(TransferTest, AFileHoldingOneNumberTwiceAddsThePersonOnceOrNamesBothPeople) {
+    Fill(a);
+    ASSERT_TRUE(ExportTransfer(a, dir / "a", dir / "usb", {false, true}, observer).ok);
+    {
+        DbSession xfer(dir / "usb" / dbfiles::Transfer, DbMode::ReadWrite);
+        xfer.Exec("INSERT INTO MECUST SELECT * FROM MECUST WHERE CUSTNO = 'T1'");
+    }
+    auto in = ImportTransfer(b, dir / "b", dir / "usb", {false, true}, false, observer);
+    ASSERT_TRUE(in.ok) << in.message;
+    EXPECT_EQ(Counted(in.counts.subjects), "3/2/1/0");
+    EXPECT_EQ(Count(b, "MECUST"), 2);
+
+    // The second T1 of the file another person: the file says two people, nothing comes over.
+    {
+        DbSession xfer(dir / "usb" / dbfiles::Transfer, DbMode::ReadWrite);
+        xfer.Exec("UPDATE MECUST SET NAME = 'Lin' WHERE rowid = (SELECT max(rowid) FROM MECUST)");
+    }
+    DbSession c;
+    fs::create_directories(dir / "c");
+    OpenMain(c, "c");
+    in = ImportTransfer(c, dir / "c", dir / "usb", {false, true}, false, observer);
+    EXPECT_FALSE(in.ok);
+    EXPECT_NE(in.message.find(
+                  "受測者編號 [T1]：匯入檔案中為「Tsai（生日 1968-06-11）」、「Lin（生日 1968-06-11）」"),
+              std::string::npos)
+        << in.message;
+    EXPECT_EQ(Count(c, "MECUST"), 0);
+    EXPECT_EQ(Count(c, "MEDATA"), 0);
+}
+
+TEST_P(TransferTest, AProgramComesOnceAndItsNumberWithOtherConditionsIsAConflict) {
+    Fill(a);
+    Fill(b);
+    ASSERT_TRUE(ExportTransfer(a, dir / "a", dir / "usb", {true, false}, observer).ok);
+    b.Exec("UPDATE MEPRDT SET ProCond = '9' WHERE ProSubN = 'c3'"); // a condition of P2
+    const QString before = Contents(b);
+    auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, false}, false, observer);
+    EXPECT_FALSE(in.ok);
+    EXPECT_NE(in.message.find("\n療程群組編號 [P2]：系統中為「Two」，匯入檔案中為「Two」\n"),
+              std::string::npos)
+        << in.message;
+    EXPECT_EQ(Counted(in.counts.programRows), "2/0/1/1");
+    EXPECT_EQ(Contents(b), before);
+
+    b.Exec("UPDATE MEPRDT SET ProCond = '3' WHERE ProSubN = 'c3'");
+    in = ImportTransfer(b, dir / "b", dir / "usb", {true, false}, false, observer);
+    ASSERT_TRUE(in.ok) << in.message;
+    EXPECT_EQ(in.message,
+              "資料匯入成功，資料已經附加 !!\n新增：專家療程 0 組。\n已存在而略過：專家療程 2 組。");
+    EXPECT_EQ(Count(b, "MEPRO"), 2);
+    EXPECT_EQ(Count(b, "MEPRDT"), 3);
 }
 
 TEST_P(TransferTest, TheExportPageListsAndCountsTheMainDatabase) {
@@ -320,12 +498,11 @@ TEST_P(TransferTest, TheWorkingDirectoryItselfCanBeTheTransferFolder) {
         DbSession xfer(dir / "a" / dbfiles::Transfer, DbMode::ReadOnly);
         EXPECT_EQ(Count(xfer, "MECUST"), 2);
     }
-    // Importing from it reads that file and keeps it (replacing on a server, where the same
-    // numbers cannot be appended twice).
-    const auto in = ImportTransfer(a, dir / "a", dir / "a", {true, true}, OnServer(), observer);
+    // Importing from it reads that file and keeps it; what it holds is there already.
+    const auto in = ImportTransfer(a, dir / "a", dir / "a", {true, true}, false, observer);
     ASSERT_TRUE(in.ok) << in.message;
-    EXPECT_EQ(Count(a, "MECUST"), OnServer() ? 2 : 4);
-    EXPECT_EQ(Count(a, "MEPRDT"), OnServer() ? 3 : 6);
+    EXPECT_EQ(Count(a, "MECUST"), 2);
+    EXPECT_EQ(Count(a, "MEPRDT"), 3);
     EXPECT_TRUE(TransferFileAvailable(dir / "a"));
     EXPECT_TRUE(Leftovers(dir / "a").empty());
 }

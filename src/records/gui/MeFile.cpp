@@ -20,9 +20,11 @@
 #include <QSqlQueryModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <iostream>
 
 namespace oruk::gui {
@@ -55,14 +57,17 @@ QCheckBox* DataBox(QWidget* parent, const QString& caption, const QString& name)
 }
 
 // Moves the completion bar as the transfer reports its parts; painted at once, since the
-// transfer holds the event loop while it runs.
+// transfer holds the event loop while it runs. An append's counts go to `confirm`.
 struct BarObserver : TransferObserver {
-    explicit BarObserver(QProgressBar* bar) : bar_(bar) {}
+    explicit BarObserver(QProgressBar* bar, std::function<bool(const ImportPreview&)> confirm = {})
+        : bar_(bar), confirm_(std::move(confirm)) {}
     void Progress(int percent) override {
         bar_->setValue(CompletionBarValue(percent));
         bar_->repaint();
     }
+    bool ConfirmAppend(const ImportPreview& preview) override { return !confirm_ || confirm_(preview); }
     QProgressBar* bar_;
+    std::function<bool(const ImportPreview&)> confirm_;
 };
 
 } // namespace
@@ -132,6 +137,7 @@ TMeFile::TMeFile(DbSession& db, const std::filesystem::path& workDir, DeviceCont
             UpdateButtons();
         });
     connect(ImportFolder, &FolderChooser::folderChanged, this, [this] {
+        ShowPreview({}); // it was another folder's file
         ListTransferFile();
         UpdateButtons();
     });
@@ -222,10 +228,27 @@ QWidget* TMeFile::BuildImportPage() {
     modeLayout->addWidget(Append);
     modeLayout->addWidget(Replace);
 
+    auto* preview = new QGroupBox(QStringLiteral("匯入預覽"), page);
+    PreviewTable = new QTableWidget(0, 4, preview);
+    PreviewTable->setObjectName(QStringLiteral("PreviewTable"));
+    PreviewTable->setAccessibleName(preview->title());
+    PreviewTable->setHorizontalHeaderLabels({QStringLiteral("檔案內容"), QStringLiteral("將新增"),
+                                             QStringLiteral("已存在\n略過"), QStringLiteral("編號衝突")});
+    PreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PreviewTable->setSelectionMode(QAbstractItemView::NoSelection);
+    PreviewTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    PreviewTable->horizontalHeader()->setMinimumSectionSize(20);
+    // Room for the three data sets under the two-line header, without scrolling.
+    const int line = PreviewTable->fontMetrics().height();
+    PreviewTable->verticalHeader()->setDefaultSectionSize(line + 6);
+    PreviewTable->setMinimumHeight(3 * (line + 6) + 2 * line + 18);
+    auto* previewLayout = new QVBoxLayout(preview);
+    previewLayout->addWidget(PreviewTable);
+
     auto* right = new QVBoxLayout;
     right->addWidget(choices);
     right->addWidget(mode);
-    right->addStretch(1);
+    right->addWidget(preview, 1);
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(from, 1);
     layout->addLayout(right, 1);
@@ -311,16 +334,22 @@ void TMeFile::Import() {
     if (!ImportButton->isEnabled())
         return;
     const bool replace = Replace->isChecked();
-    Sound(2);
-    if (!ShowMsg(this, MsgType::AskImportant, QString::fromStdString(ImportQuestion(replace))))
-        return;
+    ShowPreview({});
+    // Replacing asks at once; appending asks once the counts of the file are shown.
+    if (replace) {
+        Sound(2);
+        if (!ShowMsg(this, MsgType::AskImportant, QString::fromStdString(ImportQuestion(true))))
+            return;
+    }
     running_ = true;
     UpdateButtons();
     CloseLists();
-    BarObserver bar(Completion);
+    BarObserver bar(Completion, [this](const ImportPreview& preview) { return ConfirmAppend(preview); });
     const TransferOutcome out =
         ImportTransfer(db_, workDir_, ImportFolder->Folder().toStdString(),
                        {ImportPrograms->isChecked(), ImportRecords->isChecked()}, replace, bar, copy_);
+    if (!out.counts.conflicts.empty())
+        ShowPreview(out.counts);
     for (const std::string& skip : out.ok ? out.skipped : std::vector<std::string>{}) {
         Sound(1);
         ShowMsg(this, MsgType::InformCaution, QString::fromStdString(skip));
@@ -328,10 +357,33 @@ void TMeFile::Import() {
     Finish(out, false);
 }
 
+bool TMeFile::ConfirmAppend(const ImportPreview& preview) {
+    ShowPreview(preview);
+    Sound(2);
+    return ShowMsg(this, MsgType::AskImportant, QString::fromStdString(ImportQuestion(false)));
+}
+
+void TMeFile::ShowPreview(const ImportPreview& preview) {
+    const std::vector<PreviewRow> rows = PreviewRows(preview);
+    PreviewTable->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const PreviewRow& row = rows[r];
+        PreviewTable->setVerticalHeaderItem(r, new QTableWidgetItem(QString::fromStdString(row.caption)));
+        const std::string* cells[] = {&row.inFile, &row.added, &row.present, &row.conflicting};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(*cells[c]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            PreviewTable->setItem(r, c, item);
+        }
+    }
+}
+
 void TMeFile::Finish(const TransferOutcome& out, bool exporting) {
     if (!out.detail.empty())
         std::cerr << (exporting ? "export: " : "import: ") << out.detail << '\n';
-    if (out.ok) {
+    if (out.declined) {
+        // The operator said no to the counts: nothing changed, nothing to report.
+    } else if (out.ok) {
         Completion->setValue(Completion->maximum());
         ShowMsg(this, MsgType::InformImportant, QString::fromStdString(out.message));
     } else {

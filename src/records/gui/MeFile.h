@@ -12,6 +12,7 @@ class QListWidget;
 class QProgressBar;
 class QRadioButton;
 class QSqlQueryModel;
+class QTableWidget;
 class QTabWidget;
 class QTableView;
 class QToolButton;
@@ -48,6 +49,7 @@ public:
     QCheckBox* ImportRecords = nullptr;
     QRadioButton* Append = nullptr;
     QRadioButton* Replace = nullptr;
+    QTableWidget* PreviewTable = nullptr; // 匯入預覽: what an append would add, skip or cannot take
     QTableView* ProgramList = nullptr;
     QTableView* SubjectList = nullptr;
     QLabel* ProgramCount = nullptr;
@@ -70,6 +72,8 @@ private:
     void CloseLists();
     void Sound(int n);
     void Finish(const TransferOutcome& out, bool exporting);
+    void ShowPreview(const ImportPreview& preview);
+    bool ConfirmAppend(const ImportPreview& preview);
 
     DbSession& db_;
     std::filesystem::path workDir_;

@@ -292,7 +292,7 @@ TEST_P(TransferTest, ANumberStoredForAnotherPersonStopsTheImportNamingBoth) {
     Records rb(b);
     Subject renamed = *rb.FindSubject("T2");
     renamed.CustNo = "L2";
-    ASSERT_EQ(rb.ChangeSubject("T2", renamed).outcome, SubjectChange::Done);
+    ASSERT_EQ(rb.ChangeSubject(renamed.RowId, renamed).outcome, SubjectChange::Done);
     const auto in = ImportTransfer(b, dir / "b", dir / "usb", {false, true}, false, observer);
     ASSERT_TRUE(in.ok) << in.message;
     EXPECT_EQ(rb.SubjectCount(), 3);

@@ -91,7 +91,7 @@ protected:
         db.Exec("ALTER TABLE Rebuilt RENAME TO " + table);
     }
 
-    DbSession a, b;
+    DbSession a, b, c; // c: a third practice some tests open
     TransferObserver observer;
 };
 ORUK_ON_BOTH_ENGINES(TransferTest);
@@ -316,7 +316,6 @@ TEST_P(TransferTest, AFileHoldingOneNumberTwiceAddsThePersonOnceOrNamesBothPeopl
         DbSession xfer(dir / "usb" / dbfiles::Transfer, DbMode::ReadWrite);
         xfer.Exec("UPDATE MECUST SET NAME = 'Lin' WHERE rowid = (SELECT max(rowid) FROM MECUST)");
     }
-    DbSession c;
     fs::create_directories(dir / "c");
     OpenMain(c, "c");
     in = ImportTransfer(c, dir / "c", dir / "usb", {false, true}, false, observer);

@@ -7,6 +7,7 @@ set -euo pipefail
 build=${vmbuild:?}
 cli=$build/bin/oruk-cli
 emulator=$build/tools/oruk-hid-emulator
+link_watch=$build/tools/oruk-link-watch
 results=/tmp/results
 summary=$results/summary
 gadget_udc=/sys/kernel/config/usb_gadget/kv50/UDC
@@ -151,12 +152,15 @@ check_stored_calibration() {
 }
 
 # The gadget unbound in the middle of a run: the run ends with the off-line message, prints no
-# values and writes nothing; bound again, the device is found again.
+# values and writes nothing; a link left running sees the device leave and come back.
 check_unplug() {
   start_emulator unplug
+  "$link_watch" 60 >"$results/watch.out" 2>&1 &
+  local watch=$! run code=0
+  wait_until 20 grep -q '^link online' "$results/watch.out" || fail "the watching link did not find the device"
   mkdir -p /tmp/work-unplug
   "$cli" measure --workdir /tmp/work-unplug >"$results/unplug.out" 2>"$results/unplug.err" &
-  local run=$! code=0
+  run=$!
   wait_until 30 bash -c "[ \$(grep -c '# lift' '$results/unplug-emulator.log') -ge 2 ]" ||
     fail "the run stored no two points"
   echo "" >"$gadget_udc"
@@ -171,9 +175,12 @@ check_unplug() {
   [ ! -s "$results/unplug.out" ] || fail "values were printed: $(head -n 3 "$results/unplug.out")"
   [ -z "$(ls -A /tmp/work-unplug)" ] || fail "files were written: $(ls -A /tmp/work-unplug)"
   echo dummy_udc.0 >"$gadget_udc"
-  wait_until 20 device_listed || fail "the device was not found again after plugging it in"
-  "$cli" device check --workdir /tmp/work-unplug >"$results/replug.out" || fail "device check after the replug failed"
-  grep -qxF "Serial Num: 0A1B2C3D4E5F" "$results/replug.out" || fail "after the replug: $(cat "$results/replug.out")"
+  wait "$watch" || fail "the watching link did not see the device leave and come back: $(cat "$results/watch.out")"
+  cat "$results/watch.out"
+  # Removal, then arrival with the attach balloon and the serial number read again.
+  tr '\n' '|' <"$results/watch.out" |
+    grep -q 'tray 16 ORUK 已中斷連線！|link offline .*|tray 15 ORUK 已連線|link online 0A1B2C3D4E5F|$' ||
+    fail "the watching link saw: $(tr '\n' '|' <"$results/watch.out")"
 }
 
 {

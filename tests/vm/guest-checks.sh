@@ -73,8 +73,15 @@ stop_emulator() {
   fi
 }
 
-# Commands of a trace file ("ms command" lines), without the probe samples, on one line.
-trace_commands() { awk '$2 != "D0000" { printf "%s%s", sep, $2; sep = " " } END { print "" }' "$1"; }
+# Commands of a trace file ("ms command" lines) on one line, without the probe samples and without
+# the writes the link repeated because the reply was not in within 100 ms (a busy emulated machine
+# has a few): the same command again, at least 100 ms later, with no other in between.
+trace_commands() {
+  awk '$2 == last && $1 - at >= 100 { ++repeated; at = $1; next }
+       { last = $2; at = $1 }
+       $2 != "D0000" { printf "%s%s", sep, $2; sep = " " }
+       END { print ""; printf "%d writes repeated\n", repeated > "/dev/stderr" }' "$1"
+}
 
 check_list() {
   start_emulator list

@@ -28,7 +28,7 @@ done
 [ -n "$kernel" ] || skip "no readable kernel image with its modules in /boot (package linux-image-amd64)"
 release=${kernel#/boot/vmlinuz-}
 
-for program in bin/oruk-cli tools/oruk-hid-emulator tools/oruk-vm-init; do
+for program in bin/oruk-cli tools/oruk-hid-emulator tools/oruk-link-watch tools/oruk-vm-init; do
   if [ ! -x "$build/$program" ]; then
     echo "missing $build/$program: build the target vm_test_programs first" >&2
     exit 1

@@ -116,14 +116,17 @@ check_measure() {
       n = split(e, want, " "); if (split(m, got, " ") != 24 || n != 24) exit 1
       for (p = 1; p <= 24; ++p) { d = got[p] - want[p]; if (d < -1.5 || d > 1.5) exit 1 }
     }' || fail "values outside 1.5 uA of the subject's: $measured"
-  # The Part's order: run start, then per point waiting, contact, five countdown sounds, the stored
-  # sound (sound 6 on the last point) and a quality signal; the run's end.
+  # In order: the run's start; per point waiting, contact, five countdown sounds, the stored sound
+  # (sound 6 on the last point) and a quality signal; the run's end. A machine this busy may stall
+  # long enough for a sample to go unanswered: the point is then measured again from the waiting,
+  # as a lost contact is.
   local sent point quality
   sent=$(trace_commands "$results/measure.trace")
   quality="(F00FF C0000|F00FF C00FF|F0000 C00FF)"
-  point="F007F C0000 C007F F0000 SB660 SB660 SB660 SB660 SB660"
+  point="(F007F C0000 C007F F0000( SB660){0,4} )*F007F C0000 C007F F0000 SB660 SB660 SB660 SB660 SB660"
   [[ $sent =~ ^X0000\ L0000\ I0000\ K0001(\ $point\ S6862\ $quality){23}\ $point\ S6864\ S4F62\ $quality\ X0000$ ]] ||
     fail "measure sent, samples left out: $sent"
+  echo "points measured again: $(grep -o 'F0000 \(SB660 \)*F007F' <<<"$sent" | wc -l)"
 }
 
 # A command the device never answers: three writes 100 ms apart, then the documented fallback (the

@@ -5,7 +5,7 @@
 # /tmp/results/summary ("ok NAME (N s)" or "FAIL NAME: why"), then "all checks done".
 set -euo pipefail
 build=${vmbuild:?}
-cli=$build/bin/oruk-cli
+oruk_cli=$build/bin/oruk-cli
 emulator=$build/tools/oruk-hid-emulator
 link_watch=$build/tools/oruk-link-watch
 results=/tmp/results
@@ -13,6 +13,9 @@ summary=$results/summary
 gadget_udc=/sys/kernel/config/usb_gadget/kv50/UDC
 offline_message="O.R.U.K.已經離線！請重新連接裝置"
 emulator_pid_file=/tmp/emulator.pid
+
+# oruk-cli, bounded (40 s, or $bound): a command that hangs fails its check, not the machine's time.
+cli() { timeout "${bound:-40}" "$oruk_cli" "$@"; }
 
 # Ends the check (each runs in a subshell) with the reason for its summary line.
 fail() {
@@ -86,14 +89,14 @@ trace_commands() {
 check_list() {
   start_emulator list
   local out
-  out=$("$cli" device list) || fail "device list failed"
+  out=$(cli device list) || fail "device list failed"
   echo "$out"
   grep -Eqx '/dev/hidraw[0-9]+  serial ORUK6-20040312-A01  hardware ORUK6-20040312-A01  output report 9 bytes' \
     <<<"$out" || fail "device list: $out"
 }
 
 check_status() {
-  "$cli" device check --trace "$results/status.trace" --workdir /tmp/work-status >"$results/status.out" ||
+  cli device check --trace "$results/status.trace" --workdir /tmp/work-status >"$results/status.out" ||
     fail "device check failed: $(tail -n 1 "$results/status.out")"
   cat "$results/status.out"
   for line in "Device Mdl: Kv-50" "Serial Num: 0A1B2C3D4E5F" "Hardware Ver: ORUK6-20040312-A01" "Done."; do
@@ -105,7 +108,7 @@ check_status() {
 }
 
 check_measure() {
-  "$cli" measure --json --sound 1 --trace "$results/measure.trace" --workdir /tmp/work-measure \
+  bound=150 cli measure --json --sound 1 --trace "$results/measure.trace" --workdir /tmp/work-measure \
     >"$results/measure.json" || fail "measure failed"
   local expected measured
   expected=$("$emulator" --print-subject)
@@ -133,7 +136,7 @@ check_measure() {
 # serial number lacks the register's two digits).
 check_no_reply() {
   start_emulator no_reply --silent R0300
-  "$cli" device check --workdir /tmp/work-no-reply >"$results/no_reply.out" || fail "device check failed"
+  cli device check --workdir /tmp/work-no-reply >"$results/no_reply.out" || fail "device check failed"
   cat "$results/no_reply.out"
   grep -qxF "Serial Num: 0A1B2C4E5F" "$results/no_reply.out" || fail "serial without register 03: $(grep Serial "$results/no_reply.out")"
   local times
@@ -149,10 +152,10 @@ check_no_reply() {
 # finds in the device.
 check_stored_calibration() {
   start_emulator stored_calibration --stores-calibration
-  "$cli" device check --workdir /tmp/work-cal >"$results/stored_check.out" || fail "device check failed"
+  cli device check --workdir /tmp/work-cal >"$results/stored_check.out" || fail "device check failed"
   grep -qxF "Hardware Ver: ORUK6-20051706-A02" "$results/stored_check.out" || fail "hardware version: $(cat "$results/stored_check.out")"
-  "$cli" calibrate --json --workdir /tmp/work-cal >"$results/calibrate1.json" || fail "first calibration failed"
-  "$cli" calibrate --json --workdir /tmp/work-cal >"$results/calibrate2.json" || fail "second calibration failed"
+  cli calibrate --json --workdir /tmp/work-cal >"$results/calibrate1.json" || fail "first calibration failed"
+  cli calibrate --json --workdir /tmp/work-cal >"$results/calibrate2.json" || fail "second calibration failed"
   cat "$results/calibrate1.json" "$results/calibrate2.json"
   jq -e '.StoresCalibration and .Passed and .SdvL == 3900 and .SdvH == 4000' "$results/calibrate1.json" >/dev/null ||
     fail "first calibration: $(jq -c . "$results/calibrate1.json")"
@@ -169,7 +172,7 @@ check_unplug() {
   local watch=$! run code=0
   wait_until 20 grep -q '^link online' "$results/watch.out" || fail "the watching link did not find the device"
   mkdir -p /tmp/work-unplug
-  "$cli" measure --workdir /tmp/work-unplug >"$results/unplug.out" 2>"$results/unplug.err" &
+  "$oruk_cli" measure --workdir /tmp/work-unplug >"$results/unplug.out" 2>"$results/unplug.err" &
   run=$!
   wait_until 30 bash -c "[ \$(grep -c '# lift' '$results/unplug-emulator.log') -ge 2 ]" ||
     fail "the run stored no two points"
@@ -197,7 +200,7 @@ check_unplug() {
   modprobe -a dummy_hcd libcomposite usb_f_hid usbhid hid-generic
   mount -t configfs configfs /sys/kernel/config
   /lib/systemd/systemd-udevd --daemon
-  time "$cli" device list # the first start reads the libraries over the share
+  time cli device list # the first start reads the libraries over the share
 } >"$results/setup.log" 2>&1
 : >"$summary"
 IFS=, read -ra checks <<<"${vmchecks:-list,status,measure,no_reply,stored_calibration,unplug}"

@@ -78,8 +78,12 @@ DeviceLinkObserver* DeviceLink::Observer() const {
 void DeviceLink::OnInput(const std::uint8_t* data, std::size_t size) {
     {
         std::lock_guard lock(mutex_);
-        replyText_ = ReplyTextFromReport(data, size);
-        replyReady_ = true;
+        if (lateReplies_ > 0) {
+            --lateReplies_; // the answer to an earlier write of the command just done
+        } else {
+            replyText_ = ReplyTextFromReport(data, size);
+            replyReady_ = true;
+        }
     }
     replyArrived_.notify_all();
 }
@@ -94,6 +98,7 @@ bool DeviceLink::SendCommand(std::string_view command) {
     lock.unlock();
 
     const auto report = BuildOutputReport(command, transport_.OutputReportLength());
+    int writes = 0, replies = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const bool written = transport_.Write(report);
         if (!written)
@@ -101,9 +106,11 @@ bool DeviceLink::SendCommand(std::string_view command) {
         lock.lock();
         const std::int64_t deadline = clock_.NowMs() + kReplyWaitMs;
         if (written) {
+            ++writes;
             clock_.WaitUntil(lock, replyArrived_, deadline,
                              [&] { return replyReady_ || !state_.DeviceHeld; });
             if (replyReady_) {
+                ++replies;
                 if (replyText_ != "Z0000")
                     break;
                 replyReady_ = false;
@@ -118,6 +125,15 @@ bool DeviceLink::SendCommand(std::string_view command) {
     }
     if (!lock.owns_lock())
         lock.lock();
+    if (replyReady_ && writes > replies && state_.DeviceHeld) {
+        // A reply that came late, after the command was written again: the answers to the other
+        // writes may still be on their way. Taken for the next command's reply, they would put
+        // every reply after them one behind; they are let pass for one more wait.
+        lateReplies_ = writes - replies;
+        clock_.WaitUntil(lock, replyArrived_, clock_.NowMs() + kReplyWaitMs,
+                         [&] { return lateReplies_ == 0 || !state_.DeviceHeld; });
+        lateReplies_ = 0;
+    }
     return replyReady_;
 }
 

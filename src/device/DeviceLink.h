@@ -140,6 +140,7 @@ private:
     LinkState state_;
     std::string replyText_;
     bool replyReady_ = false;
+    int lateReplies_ = 0; // answers to earlier writes of the last command, still to be let pass
     DeviceLinkObserver* observer_ = nullptr;
 };
 

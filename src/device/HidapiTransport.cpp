@@ -238,6 +238,7 @@ bool HidapiTransport::Open(std::uint16_t vendorId, std::uint16_t productId) {
     Close();
     hid_device_info* list = hid_enumerate(vendorId, productId);
     hid_device* device = nullptr;
+    int writeFd = -1;
     std::string path;
     int length = 0;
     for (hid_device_info* info = list; info && !device; info = info->next) {
@@ -248,8 +249,18 @@ bool HidapiTransport::Open(std::uint16_t vendorId, std::uint16_t productId) {
         if (length <= 1)
             continue;
         device = hid_open_path(info->path);
-        if (device)
-            path = info->path;
+        if (!device)
+            continue;
+        // Output reports go through a descriptor of their own: hidapi keeps one error text per
+        // device that hid_read_timeout and hid_write both replace, so a write while the reader
+        // thread reads frees it twice when both fail (the device pulled out).
+        writeFd = ::open(info->path, O_WRONLY | O_CLOEXEC);
+        if (writeFd < 0) {
+            hid_close(device);
+            device = nullptr;
+            continue;
+        }
+        path = info->path;
     }
     hid_free_enumeration(list);
     if (!device)
@@ -257,6 +268,7 @@ bool HidapiTransport::Open(std::uint16_t vendorId, std::uint16_t productId) {
     {
         std::lock_guard lock(mutex_);
         device_ = device;
+        writeFd_ = writeFd;
         path_ = path;
         outputLength_ = length;
     }
@@ -287,7 +299,10 @@ void HidapiTransport::Close() {
     std::lock_guard lock(mutex_);
     if (device_)
         hid_close(device_);
+    if (writeFd_ >= 0)
+        ::close(writeFd_);
     device_ = nullptr;
+    writeFd_ = -1;
     path_.clear();
     outputLength_ = 0;
 }
@@ -302,7 +317,7 @@ bool HidapiTransport::Write(const std::vector<std::uint8_t>& report) {
     std::lock_guard lock(mutex_);
     if (!device_ || report.empty())
         return false;
-    return hid_write(device_, report.data(), report.size()) >= 0;
+    return ::write(writeFd_, report.data(), report.size()) >= 0;
 }
 
 void HidapiTransport::Flush() {

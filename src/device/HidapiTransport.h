@@ -60,7 +60,8 @@ private:
     // into a GUI thread that is clearing the handler).
     std::mutex inputMutex_;
     std::mutex changeMutex_;
-    hid_device_* device_ = nullptr;
+    hid_device_* device_ = nullptr; // read by the reader thread only
+    int writeFd_ = -1;              // the same hidraw node, for the output reports
     std::string path_;
     int outputLength_ = 0;
     InputHandler input_;

@@ -208,6 +208,9 @@ MeasureRunResult MeasuringRun::Run(const MeasureRunInput& input) {
             break;
     }
     EndRun();
+    // Pulled out during the run: say so, as every device action does without the device.
+    if (!finished && !link_.Held())
+        observer_.Offline(kOfflineMessage);
     result_.Outcome = finished ? RunOutcome::Finished : RunOutcome::Stopped;
     result_.SettingsAfter.Sensitivity = sensitivity_;
     result_.SettingsAfter.MeasureSoundMode = soundMode_;

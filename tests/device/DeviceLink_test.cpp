@@ -372,7 +372,9 @@ TEST(LinkTiming, AReplyCountsWhenItComesWithin100MsOfTheWrite) {
         int writes;
         std::int64_t took; // the simulated wait runs to its deadline, then looks for the reply
         bool answered;
-    } cases[] = {{99, 1, 100, true}, {100, 1, 100, true}, {101, 2, 200, true}, {400, 3, 300, false}};
+        // 101: the first write's reply ends the second wait; then the answer to the second write
+        // is let pass before the exchange ends.
+    } cases[] = {{99, 1, 100, true}, {100, 1, 100, true}, {101, 2, 300, true}, {400, 3, 300, false}};
     for (const auto& c : cases) {
         SimClock clock;
         LateDevice device(clock, c.delayMs);

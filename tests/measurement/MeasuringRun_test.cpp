@@ -454,6 +454,8 @@ TEST_F(RunTest, UnplugDuringARunEndsIt) {
     EXPECT_GT(result.MeasuredPointCount, 0);
     EXPECT_LT(result.MeasuredPointCount, 24);
     EXPECT_FALSE(link.Online());
+    // The operator learns why the run ended.
+    EXPECT_EQ(op.offline, "O.R.U.K.已經離線！請重新連接裝置");
 }
 
 TEST_F(RunTest, StopFromAnotherThread) {
@@ -467,6 +469,7 @@ TEST_F(RunTest, StopFromAnotherThread) {
     worker.join();
     EXPECT_EQ(result.Outcome, RunOutcome::Stopped);
     EXPECT_EQ(result.MeasuredPointCount, 0);
+    EXPECT_EQ(op.offline, ""); // a stop is no loss of the device
 }
 
 } // namespace

@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-dejavu-core
   postgresql
   xvfb xauth poppler-utils sqlite3 jq
-  xdotool imagemagick x11-utils
+  xdotool imagemagick x11-utils xdg-utils
   dpkg-dev lintian desktop-file-utils appstream man-db
   # the USB link test's virtual machine (tools/vm-hid-test.sh); its udev reports the plugging
   qemu-system-x86 linux-image-amd64 udev

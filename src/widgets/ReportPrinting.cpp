@@ -53,7 +53,8 @@ std::optional<PdfTargetCheck> ChoosePdfTarget(QWidget* parent, QString proposal)
         if (chosen.isEmpty())
             return std::nullopt;
         const PdfTargetCheck check = CheckPdfTarget(chosen);
-        if (check.step != PdfTargetStep::AskToReplace || ShowMsg(parent, MsgType::AskCaution, check.message))
+        if (check.step != PdfTargetStep::AskToReplace ||
+            ShowMsg(parent, MsgType::AskCaution, check.message, MsgDefault::No))
             return check;
         proposal = check.path;
     }

@@ -240,8 +240,14 @@ TEST_F(ReportPrintingTest, EachPdfJobAsksForItsOwnFileAndReplacesNoneSilently) {
     ThreePages again{"again"};
     std::shared_ptr<QString> question;
     std::shared_ptr<oruk::test::PdfDialogSeen> back;
-    AnswerPdfDialog(QString::fromStdString(analysisPdf.filename().string()), false,
-                    [&] { question = AnswerMessage(false, [&] { back = AnswerPdfDialog({}, true); }); });
+    AnswerPdfDialog(QString::fromStdString(analysisPdf.filename().string()), false, [&] {
+        question = AnswerMessage(false, [&] {
+            // Enter on the question keeps the file: "否" is the default button.
+            auto* m = qobject_cast<gui::TMeMsag*>(QApplication::activeModalWidget());
+            EXPECT_TRUE(m && m->Button2->isDefault());
+            back = AnswerPdfDialog({}, true);
+        });
+    });
     outcome = PrintReport(nullptr, std::ref(again), {"A-1", "分析報告"});
     ASSERT_TRUE(question && back);
     EXPECT_EQ(*question, "檔案「" + QString::fromStdString(analysisPdf.filename().string()) +

@@ -5,11 +5,14 @@
 #include "records/gui/MeRead.h"
 #include "records/gui/MeSave.h"
 #include "records/gui/SubjectEditor.h"
+#include "widgets/MeMsag.h"
 #include "widgets/MeasurementGrid.h"
 #include "widgets/SubjectList.h"
 
 #include <QDate>
+#include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <cmath>
 
 namespace oruk::shots {
@@ -106,6 +109,9 @@ void RecordShots(ShotContext& ctx) {
         browser.ToggleValues();
         browser.ToggleRemarks();
         Save(&browser, QStringLiteral("record-browser-values-remarks"));
+        // The delete question names the measurement it deletes and starts on "否".
+        ShootMessage(&browser, browser.DeleteDataButton, QStringLiteral("record-browser-delete"),
+                     [](gui::TMeMsag* m) { return m->Button2; });
         state.subject.CustNo = current;
     }
     // Leave the workstation's database as the other scenes expect it.

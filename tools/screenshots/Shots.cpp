@@ -1,8 +1,13 @@
 #include "Shots.h"
 
+#include "widgets/MeMsag.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <iostream>
 
@@ -47,6 +52,26 @@ void Save(QWidget* w, const QString& name) {
     } else {
         std::cerr << "could not write " << file.toStdString() << "\n";
     }
+}
+
+void ShootMessage(QWidget* window, QAbstractButton* button, const QString& name,
+                  const std::function<QPushButton*(gui::TMeMsag*)>& answer) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto* m = qobject_cast<gui::TMeMsag*>(QApplication::activeModalWidget());
+        if (!m)
+            return;
+        timer->stop();
+        Settle();
+        Save(window, name);
+        Save(m, name + QStringLiteral("-message"));
+        answer(m)->click();
+    });
+    timer->start();
+    button->click();
+    timer->stop();
+    timer->deleteLater();
 }
 
 } // namespace oruk::shots

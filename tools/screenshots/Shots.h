@@ -7,7 +7,13 @@
 #include <filesystem>
 #include <functional>
 
+class QAbstractButton;
+class QPushButton;
 class QWidget;
+
+namespace oruk::gui {
+class TMeMsag;
+}
 
 namespace oruk::shots {
 
@@ -18,6 +24,10 @@ void Settle();
 // Saves a PNG of the widget as OUTDIR/<name>.png and prints its path.
 void Save(QWidget* w, const QString& name);
 int SavedCount();
+// Clicks `button` and, when the message dialog it opens appears, saves the window as <name> and
+// the dialog as <name>-message, then answers with the dialog's button that `answer` picks.
+void ShootMessage(QWidget* window, QAbstractButton* button, const QString& name,
+                  const std::function<QPushButton*(gui::TMeMsag*)>& answer);
 void SetOutputDir(const QString& dir);
 
 // What every scene gets: the workstation after its first activation, on the simulated device,

@@ -1,14 +1,18 @@
-// The import/export window: the export page with both data sets ticked and their lists, and the
-// import page on a folder that holds a transfer file.
+// The import/export window: the export page with both data sets ticked and their lists, the
+// import page on a folder that holds a transfer file, and an append of that file: its preview with
+// the question, and the refusal when a number in it belongs to someone else here.
 #include "Shots.h"
 #include "records/Records.h"
 #include "records/Transfer.h"
 #include "records/gui/FolderChooser.h"
 #include "records/gui/MeFile.h"
+#include "widgets/MeMsag.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace oruk::shots {
 
@@ -48,6 +52,13 @@ void TransferShots(ShotContext& ctx) {
     w.ImportRecords->setChecked(true);
     Settle();
     Save(&w, QStringLiteral("transfer-import-page"));
+    // The file's own records are all here already: the preview says so, and "否" leaves it.
+    ShootMessage(&w, w.ImportButton, QStringLiteral("transfer-import-preview"),
+                 [](gui::TMeMsag* m) { return m->Button2; });
+    // The same number for someone else here: the import stops and names both people.
+    db->Exec("UPDATE MECUST SET NAME = '陳玉珍' WHERE CUSTNO = 'C0001'");
+    ShootMessage(&w, w.ImportButton, QStringLiteral("transfer-import-conflict"),
+                 [](gui::TMeMsag* m) { return m->Button3; });
     w.hide();
 
     // Leave the workstation's database as the other scenes expect it.

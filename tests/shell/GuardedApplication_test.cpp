@@ -16,6 +16,15 @@
 
 using namespace oruk::gui;
 
+// Qt's event delivery is not exception safe: a handler that throws through it, as this program's
+// handlers do on purpose, leaves Qt's copies of the event behind. The leak checker is told so here,
+// for this program only, so that the rest of the suite keeps the strict check.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:QMutableEventPoint::detach\n"
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+           "leak:QArrayData::allocate\n";
+}
+
 namespace {
 
 GuardedApplication& App() {

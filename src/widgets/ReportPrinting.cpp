@@ -160,8 +160,8 @@ PrintOutcome PreviewReport(QWidget* parent, const ReportJob& job, const PdfNamin
         pdfPages.setOutputFormat(QPrinter::PdfFormat);
         pdfPages.setResolution(kPdfDpi);
         const double m = PdfPrintDevice::kPrintableMarginMm;
-        pdfPages.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(m, m, m, m),
-                                           QPageLayout::Millimeter));
+        pdfPages.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                           QMarginsF(m, m, m, m), QPageLayout::Millimeter));
         shown = &pdfPages;
     }
     QPrintPreviewDialog preview(shown, parent);

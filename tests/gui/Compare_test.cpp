@@ -122,7 +122,8 @@ TEST_F(CompareTest, PreviewShowsTheReportAndPrintsFromItsPrintButton) {
     EXPECT_EQ(preview->title, QStringLiteral("預覽列印"));
     EXPECT_EQ(preview->pages, 1);
     ASSERT_TRUE(dialog->seen);
-    EXPECT_TRUE(dialog->proposed.startsWith(QStringLiteral("A001_比對報告_"))) << dialog->proposed.toStdString();
+    EXPECT_TRUE(dialog->proposed.startsWith(QStringLiteral("A001_比對報告_")))
+        << dialog->proposed.toStdString();
     EXPECT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(*told, QStringLiteral("報表已存成 PDF 檔案：\n") + pdf);
 }

@@ -4,11 +4,11 @@
 #include "widgets/MeMsag.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QAction>
-#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>

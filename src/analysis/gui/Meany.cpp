@@ -353,7 +353,8 @@ void TMeany::Print(bool preview) {
     const ReportJob job = [&input](PrintDevice& device, PrintObserver* observer, std::string* error) {
         return PrintAnalysisReport(device, input, observer, error);
     };
-    const PdfNaming naming{QString::fromStdString(input.subject.CustNo), QString::fromUtf8(kAnalysisReportKind)};
+    const PdfNaming naming{QString::fromStdString(input.subject.CustNo),
+                           QString::fromUtf8(kAnalysisReportKind)};
     TellPrintOutcome(this, preview ? PreviewReport(this, job, naming) : PrintReport(this, job, naming));
 }
 

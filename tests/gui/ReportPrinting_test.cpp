@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 #include "PdfDialogFixture.h"
 #include "charts/PrintLayout.h"
+#include "charts/painter/PdfPrintDevice.h"
 #include "widgets/AbortBox.h"
 #include "widgets/PdfFileChoice.h"
 #include "widgets/ReportPrinting.h"
@@ -109,6 +110,29 @@ TEST_F(ReportPrintingTest, PreviewPaintsTheJobAndPrintsOnlyWhenAskedTo) {
     EXPECT_EQ(PdfPages(pdf), 3);
     EXPECT_NE(RunTool("pdftotext", {QString::fromStdString(pdf.string()), "-"}).find("previewed 3"),
               std::string::npos);
+}
+
+// For a PDF target the preview lays the pages out as the file's device does, so its page breaks
+// are the file's.
+TEST_F(ReportPrintingTest, PreviewOfAPdfTargetHasTheFilesPageGeometry) {
+    ChoosePdfFile(QString::fromStdString((dir / "setup.pdf").string()));
+    int dpi = 0, width = 0, height = 0;
+    ThreePages pages;
+    auto job = [&](PrintDevice& device, PrintObserver* observer, std::string* error) {
+        dpi = device.Dpi();
+        width = device.PageWidth();
+        height = device.PageHeight();
+        return pages(device, observer, error);
+    };
+    auto closed = oruk::test::AnswerPreview(false);
+    PreviewReport(nullptr, job, {"A-1", "分析報告"});
+    ASSERT_TRUE(closed->seen);
+    PdfPrintDevice file((dir / "unused.pdf").string(), 600);
+    ASSERT_TRUE(file.Begin("geometry"));
+    file.Abort();
+    EXPECT_EQ(dpi, 600);
+    EXPECT_NEAR(width, file.PageWidth(), 1);
+    EXPECT_NEAR(height, file.PageHeight(), 1);
 }
 
 // After a job the operator learns where it went: the printer by name, the file by its place.

@@ -175,6 +175,7 @@ public:
             layout_.EndJob();
             return false;
         }
+        layout_.PageOwner = PageOwnerText();
         PageHeader();
         struct Section {
             bool on;
@@ -238,6 +239,14 @@ private:
         C().Text(xRight - C().TextWidth(t), y, t);
     }
 
+    // The short form of the report leaves the name off the paper, so its pages do too.
+    std::string PageOwnerText() const {
+        std::string owner = "編號: " + Trim(in_.subject.CustNo);
+        if (o_.subjectComplete)
+            owner += "  姓名: " + Trim(in_.subject.Name);
+        return owner + "  測量日期: " + ReportDateText(in_.record.MeDate);
+    }
+
     void PageHeader() {
         ReportFont();
         Colour(kBlack);
@@ -247,6 +256,7 @@ private:
         const int L = layout_.LineHeight;
         Right(layout_.RightEdge - 30, 40, kBlack,
               ReportDateText(in_.today) + " Printed.  第" + Format("%4d", layout_.PageNumber) + " 頁");
+        layout_.PrintPageOwner();
         if (o_.headerSpace)
             layout_.CursorY += Mm(o_.headerSpaceMm);
         if (o_.reportTitle) {

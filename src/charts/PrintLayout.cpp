@@ -88,6 +88,12 @@ void PrintLayout::NewPage() {
     c.font.colour = PrintColour(kBlack);
     std::string text = PageNumberText(PageNumber);
     c.Text(RightEdge - 30 - c.TextWidth(text), 40, text);
+    PrintPageOwner();
+}
+
+void PrintLayout::PrintPageOwner() {
+    if (!PageOwner.empty())
+        canvas().Text(MmToDots(10), 40, PageOwner);
 }
 
 void PrintLayout::ReserveChartSpace() {

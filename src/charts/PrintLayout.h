@@ -56,6 +56,9 @@ public:
     int FontSize = 10;
     bool ColourMode = true;
     int PageNumber = 1;
+    // Whose report this is, printed at the left of every page's number line so that a loose page
+    // stays with its owner; empty prints nothing.
+    std::string PageOwner;
 
     Canvas& canvas() { return device_.GetCanvas(); }
     PrintDevice& device() { return device_; }
@@ -80,6 +83,8 @@ public:
 
     // Starts a new page (used by the two operations above).
     void NewPage();
+    // The owner text at the left of the page number line, in the canvas's current font.
+    void PrintPageOwner();
 
 private:
     PrintDevice& device_;

@@ -6,13 +6,17 @@
 #include "widgets/PdfFileChoice.h"
 #include "widgets/PrinterPrintDevice.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPageSize>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QToolBar>
 #include <optional>
 
 namespace oruk::gui {
@@ -78,6 +82,14 @@ PrintOutcome Run(QWidget* parent, PrintDevice& device, const ReportJob& job, con
     return outcome;
 }
 
+// The print button of Qt's preview dialog: the last action of its tool bar.
+QAction* PreviewPrintAction(QPrintPreviewDialog& preview) {
+    auto* toolbar = preview.findChild<QToolBar*>();
+    if (!toolbar || toolbar->actions().isEmpty())
+        return nullptr;
+    return toolbar->actions().last();
+}
+
 } // namespace
 
 QPrinter& SessionPrinter() {
@@ -138,11 +150,62 @@ PrintOutcome PrintReport(QWidget* parent, const ReportJob& job, const PdfNaming&
                QStringLiteral("印表機「%1」無法列印，列印沒有完成。").arg(printer.printerName()));
 }
 
+PrintOutcome PreviewReport(QWidget* parent, const ReportJob& job, const PdfNaming& naming,
+                           const QString& progressText) {
+    // A PDF file is written by its own device (A4 at kPdfDpi, narrow margins): the preview shows
+    // the pages of that geometry, so that it breaks them where the file will.
+    QPrinter* shown = &SessionPrinter();
+    QPrinter pdfPages(QPrinter::HighResolution);
+    if (IsPdfTarget(*shown)) {
+        pdfPages.setOutputFormat(QPrinter::PdfFormat);
+        pdfPages.setResolution(kPdfDpi);
+        const double m = PdfPrintDevice::kPrintableMarginMm;
+        pdfPages.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                           QMarginsF(m, m, m, m), QPageLayout::Millimeter));
+        shown = &pdfPages;
+    }
+    QPrintPreviewDialog preview(shown, parent);
+    preview.setObjectName(QStringLiteral("PrintPreview"));
+    preview.setWindowTitle(QStringLiteral("預覽列印"));
+    // The preview paints through the printer's canvas, as printing does; no job of its own.
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&job](QPrinter* printer) {
+        PrinterPrintDevice device(*printer);
+        std::string error;
+        job(device, nullptr, &error);
+    });
+    // Qt's own print button would print through its dialog straight onto any file; ours goes the
+    // way every print goes.
+    QAction* print = PreviewPrintAction(preview);
+    if (!print)
+        return {PrintResult::Failed, QStringLiteral("無法開啟預覽列印。"), {}, false};
+    QObject::disconnect(print, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(print, &QAction::triggered, &preview, &QDialog::accept);
+    if (preview.exec() != QDialog::Accepted)
+        return {};
+    return PrintReport(parent, job, naming, progressText);
+}
+
+QString PrintOutcomeText(const PrintOutcome& outcome) {
+    switch (outcome.result) {
+    case PrintResult::Failed:
+        return outcome.message;
+    case PrintResult::Printed:
+        if (outcome.pdf)
+            return PdfWrittenText(outcome.target);
+        return outcome.target.isEmpty() ? QStringLiteral("報表已送到系統預設的印表機列印。")
+                                        : QStringLiteral("報表已送到印表機「%1」列印。").arg(outcome.target);
+    case PrintResult::Aborted:
+    case PrintResult::Cancelled:
+        break;
+    }
+    return {};
+}
+
 void TellPrintOutcome(QWidget* parent, const PrintOutcome& outcome) {
-    if (outcome.result == PrintResult::Failed)
-        ShowMsg(parent, MsgType::InformImportant, outcome.message);
-    else if (outcome.result == PrintResult::Printed && outcome.pdf)
-        ShowMsg(parent, MsgType::Inform, PdfWrittenText(outcome.target));
+    const QString text = PrintOutcomeText(outcome);
+    if (text.isEmpty())
+        return;
+    ShowMsg(parent, outcome.result == PrintResult::Failed ? MsgType::InformImportant : MsgType::Inform, text);
 }
 
 } // namespace oruk::gui

@@ -51,8 +51,17 @@ void ChoosePdfFile(const QString& path);
 PrintOutcome PrintReport(QWidget* parent, const ReportJob& job, const PdfNaming& naming,
                          const QString& progressText = {});
 
-// Tells the operator how a print ended: a failure in words, a PDF file with the place it was
-// written to; nothing for a printed page or a cancelled job.
+// "預覽列印": Qt's preview dialog on the session printer, its pages drawn by the job as a print
+// draws them. Its print button closes it and runs PrintReport (so a PDF file is asked for and
+// checked as always); closing it prints nothing (Cancelled).
+PrintOutcome PreviewReport(QWidget* parent, const ReportJob& job, const PdfNaming& naming,
+                           const QString& progressText = {});
+
+// What the operator is told after a job: the failure in words, the PDF file with the place it was
+// written to, the printer that took the pages; empty for an aborted or cancelled job.
+QString PrintOutcomeText(const PrintOutcome& outcome);
+
+// Shows PrintOutcomeText, a failure as such; nothing when it is empty.
 void TellPrintOutcome(QWidget* parent, const PrintOutcome& outcome);
 
 // The same, on a PDF file without asking and without touching the session's choice.

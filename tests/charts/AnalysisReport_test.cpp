@@ -536,5 +536,49 @@ TEST(AnalysisReport, LongSubjectFieldsAreDrawnWholeWithinTheirColumns) {
     }
 }
 
+// A loose page names its owner beside its number; the number keeps its place at the right.
+TEST(AnalysisReport, EveryPageNamesItsOwnerBesideThePageNumber) {
+    ReportFixture fx;
+    for (bool complete : {true, false}) {
+        fx.in.options = ReportOptions::All();
+        fx.in.options.subjectComplete = complete;
+        RecordingPrintDevice dev(600);
+        ASSERT_TRUE(PrintAnalysisReport(dev, fx.in));
+        ASSERT_GE(dev.Pages(), 5);
+        auto& rec = dev.Recording();
+        const std::string owner =
+            complete ? "編號: 0042  姓名: 王小明  測量日期: 2025/12/09" : "編號: 0042  測量日期: 2025/12/09";
+        const PrintLayout layout(dev);
+        int page = 1;
+        int owners = 0;
+        for (const auto& op : rec.Ops()) {
+            if (op.kind == Kind::NewPage)
+                ++page;
+            if (op.kind != Kind::Text || op.text != owner)
+                continue;
+            EXPECT_EQ(op.v[0], layout.MmToDots(10)) << page;
+            EXPECT_EQ(op.v[1], 40) << page;
+            EXPECT_EQ(owners + 1, page) << "one owner line on each page";
+            ++owners;
+        }
+        EXPECT_EQ(owners, dev.Pages()) << complete;
+        // the page number stays right-aligned on the same line as before
+        auto rightEnd = [&](const Op& op) {
+            rec.font = op.font;
+            return op.v[0] + rec.TextWidth(op.text);
+        };
+        const std::string first = "2025/12/10 Printed.  第   1 頁";
+        ASSERT_EQ(rec.Texts(first).size(), 1u);
+        EXPECT_EQ(rightEnd(rec.Texts(first)[0]), layout.RightEdge - 30);
+        EXPECT_EQ(rec.Texts(first)[0].v[1], 40);
+        for (int p = 2; p <= dev.Pages(); ++p) {
+            auto number = rec.Texts(PageNumberText(p));
+            ASSERT_EQ(number.size(), 1u) << p;
+            EXPECT_EQ(rightEnd(number[0]), layout.RightEdge - 30) << p;
+            EXPECT_EQ(number[0].v[1], 40) << p;
+        }
+    }
+}
+
 } // namespace
 } // namespace oruk

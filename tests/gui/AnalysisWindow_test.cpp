@@ -15,6 +15,7 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -407,6 +408,45 @@ TEST_F(AnalysisWindowTest, PrintingToAPdfGivesTheCommandLinesReportAndAnAbortLea
     QTest::mouseClick(w.PrintOptions->SetupButton, Qt::LeftButton);
     EXPECT_TRUE(*dialogSeen);
     EXPECT_EQ(SessionPrinter().outputFileName().toStdString(), aborted.string());
+}
+
+// The preview shows the pages the print will have; closing it prints nothing, its print button
+// prints the way "列  印" does.
+TEST_F(AnalysisWindowTest, PreviewShowsThePagesAndPrintsOnlyFromItsPrintButton) {
+    LoadCurrent(newestKey_);
+    State().settings.AnalysisOptionFlags = "111111111110011111100000010100100000201111";
+    TMeany& w = Open();
+    w.PageControl1->setCurrentIndex(7);
+    ASSERT_EQ(w.PrintOptions->PreviewButton->accessibleName(), QStringLiteral("預覽列印"));
+    ChoosePdfFile(QString::fromStdString((dir / "setup.pdf").string()));
+
+    auto closed = oruk::test::AnswerPreview(false);
+    bool asked = false;
+    oruk::test::OnNextModal<QFileDialog>(
+        [&asked](QFileDialog* d) {
+            asked = true;
+            d->reject();
+        },
+        1500);
+    QTest::mouseClick(w.PrintOptions->PreviewButton, Qt::LeftButton);
+    ASSERT_TRUE(closed->seen);
+    EXPECT_EQ(closed->title, QStringLiteral("預覽列印"));
+    EXPECT_GT(closed->pages, 2);
+    oruk::test::WaitFor([] { return false; }, 1600); // the file dialog's watch runs out
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+
+    const auto pdf = dir / "previewed.pdf";
+    auto printed = oruk::test::AnswerPreview(true);
+    auto dialog = oruk::test::AnswerPdfDialog(QString::fromStdString(pdf.string()));
+    auto told = oruk::test::AnswerMessage(true);
+    QTest::mouseClick(w.PrintOptions->PreviewButton, Qt::LeftButton);
+    ASSERT_TRUE(printed->seen);
+    ASSERT_TRUE(dialog->seen);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(told->toStdString(), "報表已存成 PDF 檔案：\n" + pdf.string());
+    EXPECT_EQ(std::to_string(printed->pages), PdfInfo(pdf, "Pages")) << "the preview's pages are the file's";
+    EXPECT_EQ(printed->pages, closed->pages);
 }
 
 TEST_F(AnalysisWindowTest, MatchingUserProgramsAreListedWithDescriptionAndLaunchButtons) {

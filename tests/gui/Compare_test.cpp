@@ -105,6 +105,29 @@ TEST_F(CompareTest, SecondPanelWaitsForTheChosenRecord) {
     EXPECT_EQ(after.Texts("70.8").size(), 1u); // panel 2's average label
 }
 
+// "預覽列印" shows the one-page comparison report; its print button writes it as "列  印" does.
+TEST_F(CompareTest, PreviewShowsTheReportAndPrintsFromItsPrintButton) {
+    TMeCompare w(state, *db);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Choose(w);
+    ASSERT_EQ(w.PreviewButton->accessibleName(), QStringLiteral("預覽列印"));
+    ChoosePdfFile(QString::fromStdString((dir / "setup.pdf").string()));
+    const QString pdf = QString::fromStdString((dir / "previewed.pdf").string());
+    auto preview = oruk::test::AnswerPreview(true);
+    auto dialog = oruk::test::AnswerPdfDialog(pdf);
+    auto told = oruk::test::AnswerMessage(true);
+    QTest::mouseClick(w.PreviewButton, Qt::LeftButton);
+    ASSERT_TRUE(preview->seen);
+    EXPECT_EQ(preview->title, QStringLiteral("預覽列印"));
+    EXPECT_EQ(preview->pages, 1);
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_TRUE(dialog->proposed.startsWith(QStringLiteral("A001_比對報告_")))
+        << dialog->proposed.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(*told, QStringLiteral("報表已存成 PDF 檔案：\n") + pdf);
+}
+
 TEST_F(CompareTest, SwitchingBarAndLineKeepsTheChoice) {
     TMeCompare w(state, *db);
     w.show();

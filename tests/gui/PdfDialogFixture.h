@@ -4,11 +4,17 @@
 #include "widgets/MeMsag.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 #include <functional>
 #include <memory>
 
@@ -61,6 +67,42 @@ inline std::shared_ptr<QString> AnswerMessage(bool yes, std::function<void()> th
             ->click();
     });
     return text;
+}
+
+// What the next print preview showed.
+struct PreviewSeen {
+    bool seen = false;
+    QString title;
+    int pages = -1;
+};
+
+// Answers the next print preview: keeps its title and page count, then clicks its print button
+// (found by Qt's own caption for it) or closes it.
+inline std::shared_ptr<PreviewSeen> AnswerPreview(bool print, std::function<void()> then = {}) {
+    auto seen = std::make_shared<PreviewSeen>();
+    OnNextModal<QPrintPreviewDialog>([=](QPrintPreviewDialog* d) {
+        seen->seen = true;
+        seen->title = d->windowTitle();
+        if (auto* pages = d->findChild<QPrintPreviewWidget*>())
+            seen->pages = pages->pageCount();
+        if (then)
+            then();
+        if (!print) {
+            d->close();
+            return;
+        }
+        const QString caption = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        for (auto* bar : d->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->text() == caption)
+                    if (QWidget* button = bar->widgetForAction(a)) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        return;
+                    }
+        ADD_FAILURE() << "the preview has no print button";
+        d->close();
+    });
+    return seen;
 }
 
 } // namespace oruk::test

@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 #include "PdfDialogFixture.h"
 #include "charts/PrintLayout.h"
+#include "charts/painter/PdfPrintDevice.h"
 #include "widgets/AbortBox.h"
 #include "widgets/PdfFileChoice.h"
 #include "widgets/ReportPrinting.h"
@@ -86,6 +87,73 @@ TEST_F(ReportPrintingTest, PdfFileGetsEveryPageAndTheBoxIsGoneAfterwards) {
               std::string::npos);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TAbortBox*>(w) && w->isVisible());
+}
+
+TEST_F(ReportPrintingTest, PreviewPaintsTheJobAndPrintsOnlyWhenAskedTo) {
+    ChoosePdfFile(QString::fromStdString((dir / "setup.pdf").string()));
+    ThreePages job;
+    job.label = "previewed";
+    auto closed = oruk::test::AnswerPreview(false);
+    PrintOutcome outcome = PreviewReport(nullptr, std::ref(job), {"A-1", "分析報告"});
+    ASSERT_TRUE(closed->seen);
+    EXPECT_EQ(closed->pages, 3);
+    EXPECT_EQ(outcome.result, PrintResult::Cancelled);
+    EXPECT_TRUE(PrintOutcomeText(outcome).isEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+
+    const auto pdf = dir / "printed.pdf";
+    auto printed = oruk::test::AnswerPreview(true);
+    auto dialog = oruk::test::AnswerPdfDialog(QString::fromStdString(pdf.string()));
+    outcome = PreviewReport(nullptr, std::ref(job), {"A-1", "分析報告"});
+    ASSERT_TRUE(printed->seen && dialog->seen);
+    EXPECT_EQ(outcome.result, PrintResult::Printed);
+    EXPECT_EQ(PdfPages(pdf), 3);
+    EXPECT_NE(RunTool("pdftotext", {QString::fromStdString(pdf.string()), "-"}).find("previewed 3"),
+              std::string::npos);
+}
+
+// For a PDF target the preview lays the pages out as the file's device does, so its page breaks
+// are the file's.
+TEST_F(ReportPrintingTest, PreviewOfAPdfTargetHasTheFilesPageGeometry) {
+    ChoosePdfFile(QString::fromStdString((dir / "setup.pdf").string()));
+    int dpi = 0, width = 0, height = 0;
+    ThreePages pages;
+    auto job = [&](PrintDevice& device, PrintObserver* observer, std::string* error) {
+        dpi = device.Dpi();
+        width = device.PageWidth();
+        height = device.PageHeight();
+        return pages(device, observer, error);
+    };
+    auto closed = oruk::test::AnswerPreview(false);
+    PreviewReport(nullptr, job, {"A-1", "分析報告"});
+    ASSERT_TRUE(closed->seen);
+    PdfPrintDevice file((dir / "unused.pdf").string(), 600);
+    ASSERT_TRUE(file.Begin("geometry"));
+    file.Abort();
+    EXPECT_EQ(dpi, 600);
+    EXPECT_NEAR(width, file.PageWidth(), 1);
+    EXPECT_NEAR(height, file.PageHeight(), 1);
+}
+
+// After a job the operator learns where it went: the printer by name, the file by its place.
+TEST(ReportPrinting, TheMessageAfterAJobSaysWhoTookIt) {
+    struct Case {
+        PrintOutcome outcome;
+        QString text;
+    } cases[] = {
+        {{PrintResult::Printed, {}, QStringLiteral("HP_LaserJet_M404"), false},
+         QStringLiteral("報表已送到印表機「HP_LaserJet_M404」列印。")},
+        {{PrintResult::Printed, {}, {}, false}, QStringLiteral("報表已送到系統預設的印表機列印。")},
+        {{PrintResult::Printed, {}, QStringLiteral("/tmp/a.pdf"), true},
+         QStringLiteral("報表已存成 PDF 檔案：\n/tmp/a.pdf")},
+        {{PrintResult::Failed, QStringLiteral("印表機「X」無法列印，列印沒有完成。"), QStringLiteral("X"),
+          false},
+         QStringLiteral("印表機「X」無法列印，列印沒有完成。")},
+        {{PrintResult::Aborted, {}, QStringLiteral("X"), false}, {}},
+        {{PrintResult::Cancelled, {}, {}, true}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintOutcomeText(c.outcome), c.text) << c.text.toStdString();
 }
 
 TEST_F(ReportPrintingTest, AbortLeavesNoFileAndKeepsAnOldOneAsItWas) {

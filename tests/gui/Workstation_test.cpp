@@ -477,3 +477,59 @@ TEST_F(WorkstationTest, AWindowWhoseDatabaseIsClosedSaysSo) {
             << button;
     }
 }
+
+// A fresh installation would print the sample company on every report: its first start opens the
+// user settings on the report header's page once, with the reason; later starts do not.
+TEST_F(WorkstationTest, FirstStartOpensTheUserSettingsOnTheReportHeaderOnce) {
+    InstallBase();
+    auto start = [&] {
+        WorkstationOptions o;
+        o.workDir = dir;
+        o.device = DeviceKind::Simulated;
+        o.simulation.LatencyMs = 1;
+        o.askForReportHeaderOnFirstStart = true;
+        return std::make_unique<Workstation>(o);
+    };
+    ASSERT_FALSE(std::filesystem::exists(dir / kSettingsFileName));
+    struct Seen {
+        int opened = 0;
+        QString page, reason;
+        bool reasonShown = false, headerInFocus = false;
+    } seen;
+    auto watch = [&seen](int timeoutMs) {
+        return OnNextModal<TMeCust>(
+            [&seen](TMeCust* d) {
+                ++seen.opened;
+                seen.page = d->PageControl1->tabText(d->PageControl1->currentIndex());
+                seen.reasonShown = d->ReasonLabel->isVisible();
+                seen.reason = d->ReasonLabel->text();
+                seen.headerInFocus = d->focusWidget() == d->Edit[4];
+                d->LeaveButton->click();
+            },
+            timeoutMs);
+    };
+    {
+        auto first = watch(60000);
+        auto ws = start();
+        ASSERT_TRUE(RunFirstActivation(*ws));
+        ASSERT_TRUE(WaitFor([&] { return *first; }, 20000));
+        EXPECT_EQ(seen.page, QStringLiteral("用戶資料"));
+        EXPECT_TRUE(seen.reasonShown);
+        EXPECT_EQ(seen.reason, QStringLiteral("歡迎使用本系統！報表抬頭目前是範例公司的名稱，"
+                                              "請填入貴單位的名稱與資料後按「儲存資料」。"));
+        EXPECT_TRUE(seen.headerInFocus);
+        // Opened by hand later, the dialog is the ordinary one.
+        auto byHand = watch(60000);
+        ws->MainWindow().MenuItem("w1")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return *byHand; }, 20000));
+        EXPECT_FALSE(seen.reasonShown);
+        EXPECT_EQ(seen.opened, 2);
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir / kSettingsFileName));
+    auto second = watch(1500);
+    auto ws = start();
+    ASSERT_TRUE(RunFirstActivation(*ws));
+    WaitFor([] { return false; }, 2000);
+    EXPECT_FALSE(*second);
+    EXPECT_EQ(seen.opened, 2);
+}

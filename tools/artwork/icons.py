@@ -63,7 +63,13 @@ def badge_gear(c):
             f'M31.8 40.2l1.5-1.5M38.7 33.3l1.5-1.5" stroke="{c}" stroke-width="1.8" stroke-linecap="round"/>')
 
 
-BADGES = {"plus": badge_plus, "edit": badge_edit, "delete": badge_delete, "gear": badge_gear}
+def badge_find(c):
+    return (f'<circle cx="36" cy="36" r="8.5" fill="#fff" stroke="{c}" stroke-width="1.5"/>'
+            f'<circle cx="34.8" cy="34.8" r="3.4" fill="none" stroke="{c}" stroke-width="2"/>'
+            f'<path d="M37.3 37.3l3 3" stroke="{c}" stroke-width="2.4" stroke-linecap="round"/>')
+
+
+BADGES = {"plus": badge_plus, "edit": badge_edit, "delete": badge_delete, "gear": badge_gear, "find": badge_find}
 
 # Glyph building blocks (white on the tile).
 PERSON = f'<circle cx="20" cy="16" r="6" {S}/><path d="M8 36c0-7 5.4-11 12-11s12 4 12 11" {S}/>'
@@ -181,6 +187,7 @@ TOOLBAR = {
     # analysis and comparison windows
     "print": ("neutral", PRINTER, None),
     "print-setup": ("neutral", PRINTER, "gear"),
+    "print-preview": ("neutral", PRINTER, "find"),
     "load-record": ("records", LOAD_RECORD, None),
     "chart-integrated": ("analysis", GRID4, None),
     "chart-meridian": ("analysis", BARS, None),

@@ -42,6 +42,7 @@ void MeasurementShots(ShotContext& ctx);
 void AnalysisShots(ShotContext& ctx);
 void TransferShots(ShotContext& ctx);
 void RecordShots(ShotContext& ctx);
+void PrintShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
         TransferShots(ctx);
         RecordShots(ctx);
         CompareShots(ctx);
+        PrintShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

@@ -102,7 +102,8 @@ TMeany::TMeany(AnalysisWindowContext context, QWidget* parent)
     PrintOptions = new PrintOptionsPanel(printPage);
     auto* printLayout = new QVBoxLayout(printPage);
     printLayout->addWidget(PrintOptions);
-    connect(PrintOptions->PrintButton, &QPushButton::clicked, this, &TMeany::Print);
+    connect(PrintOptions->PrintButton, &QPushButton::clicked, this, [this] { Print(false); });
+    connect(PrintOptions->PreviewButton, &QPushButton::clicked, this, [this] { Print(true); });
     connect(PrintOptions->SetupButton, &QPushButton::clicked, this, [this] { SetUpPrinter(this); });
 
     // The reference-program list beside the pages, shown with pages 3-5.
@@ -347,15 +348,14 @@ ReportInput TMeany::CurrentReportInput() const {
     return session_->ReportInputFor(PrintOptions->Options());
 }
 
-void TMeany::Print() {
+void TMeany::Print(bool preview) {
     const ReportInput input = CurrentReportInput();
-    const PrintOutcome outcome =
-        PrintReport(this,
-                    [&input](PrintDevice& device, PrintObserver* observer, std::string* error) {
-                        return PrintAnalysisReport(device, input, observer, error);
-                    },
-                    {QString::fromStdString(input.subject.CustNo), QString::fromUtf8(kAnalysisReportKind)});
-    TellPrintOutcome(this, outcome);
+    const ReportJob job = [&input](PrintDevice& device, PrintObserver* observer, std::string* error) {
+        return PrintAnalysisReport(device, input, observer, error);
+    };
+    const PdfNaming naming{QString::fromStdString(input.subject.CustNo),
+                           QString::fromUtf8(kAnalysisReportKind)};
+    TellPrintOutcome(this, preview ? PreviewReport(this, job, naming) : PrintReport(this, job, naming));
 }
 
 void TMeany::done(int result) {

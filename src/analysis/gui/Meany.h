@@ -135,7 +135,8 @@ private:
     void ShowTreatmentText();
     void PasteIntoRecord(const QString& text);
     void TellIfNotWritten(TreatmentWrite kept);
-    void Print();
+    // Prints the analysis report, or shows it in the preview first.
+    void Print(bool preview);
 
     std::unique_ptr<AnalysisSession> session_;
     ConditionPage* conditionPage_ = nullptr;

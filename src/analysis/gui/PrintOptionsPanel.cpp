@@ -152,15 +152,20 @@ PrintOptionsPanel::PrintOptionsPanel(QWidget* parent) : QWidget(parent) {
     PrintButton = new QPushButton(QIcon(QStringLiteral(":/icons/print.svg")), QStringLiteral("列  印"), this);
     PrintButton->setToolTip(QStringLiteral("開始資料列印"));
     PrintButton->setAccessibleName(PrintButton->text());
+    PreviewButton =
+        new QPushButton(QIcon(QStringLiteral(":/icons/print-preview.svg")), QStringLiteral("預覽列印"), this);
+    PreviewButton->setToolTip(QStringLiteral("先在畫面上看報表的每一頁"));
+    PreviewButton->setAccessibleName(PreviewButton->text());
     SetupButton =
         new QPushButton(QIcon(QStringLiteral(":/icons/print-setup.svg")), QStringLiteral("列印設定"), this);
     SetupButton->setAccessibleName(SetupButton->text());
-    for (auto* b : {PrintButton, SetupButton}) {
+    for (auto* b : {PrintButton, PreviewButton, SetupButton}) {
         b->setIconSize(QSize(32, 32));
         b->setMinimumHeight(48);
     }
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(PrintButton);
+    buttons->addWidget(PreviewButton);
     buttons->addWidget(SetupButton);
     buttons->addStretch();
 

@@ -24,7 +24,7 @@ protected:
 };
 
 // The print page "資料列印": which sections the report prints and how, the header space, and the
-// buttons "列  印" and "列印設定".
+// buttons "列  印", "預覽列印" and "列印設定".
 class PrintOptionsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +43,7 @@ public:
     UpDown* HeaderSpaceUpDown = nullptr;
     QComboBox* HeaderSpaceUnit = nullptr; // "公分", "英吋"
     QPushButton* PrintButton = nullptr;   // "列  印"
+    QPushButton* PreviewButton = nullptr; // "預覽列印"
     QPushButton* SetupButton = nullptr;   // "列印設定"
 
 private:

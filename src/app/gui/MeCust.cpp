@@ -69,7 +69,12 @@ TMeCust::TMeCust(SharedState& state, QWidget* parent) : QDialog(parent), state_(
                         {4, "用戶名稱2:", "(本資料將列印在報表抬頭的第一行)"},
                         {2, "用戶資料1:", "(本資料將在列印報表時顯示在第二行) "},
                         {3, "用戶資料2:", "(本資料將在列印報表時顯示在第三行)"}};
-    int r = 0;
+    ReasonLabel = new QLabel(page1);
+    ReasonLabel->setObjectName(QStringLiteral("ReasonLabel"));
+    ReasonLabel->setWordWrap(true);
+    ReasonLabel->hide();
+    g1->addWidget(ReasonLabel, 0, 0, 1, 3);
+    int r = 1;
     for (const auto& row : rows) {
         auto* e = new QLineEdit(page1);
         e->setObjectName(QStringLiteral("Edit%1").arg(row.edit));
@@ -198,7 +203,13 @@ void TMeCust::Fill() {
 void TMeCust::showEvent(QShowEvent* e) {
     PageControl1->setCurrentIndex(0);
     QDialog::showEvent(e);
-    Edit[1]->setFocus();
+    (ReasonLabel->isHidden() ? Edit[1] : Edit[4])->setFocus();
+}
+
+void TMeCust::ShowReportHeaderReason(const QString& reason) {
+    ReasonLabel->setText(reason);
+    ReasonLabel->setAccessibleName(reason);
+    ReasonLabel->show();
 }
 
 Settings TMeCust::SettingsFromEdits() const {

@@ -10,6 +10,7 @@
 #include <string>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
@@ -27,6 +28,8 @@ public:
     // Writes the settings file; throws when it cannot. By default the working directory's file.
     using SettingsWriter = std::function<void(const Settings&)>;
     void SetSettingsWriter(SettingsWriter write) { write_ = std::move(write); }
+    // Opens on the titles' page with a line saying why, the report header's first line in focus.
+    void ShowReportHeaderReason(const QString& reason);
 
     // The browse dialogs' settings (so they can be checked without opening them).
     static QString ProgramFilter();
@@ -38,6 +41,7 @@ public:
     QToolButton* SpeedButton[19] = {}; // SpeedButton[1] .. SpeedButton[18]
     // Where the main database lives: empty for the working directory's file, else a server address.
     QLineEdit* DatabaseEdit = nullptr;
+    QLabel* ReasonLabel = nullptr; // hidden unless the dialog opened by itself
     QToolButton* SaveButton = nullptr;
     QToolButton* LeaveButton = nullptr;
 

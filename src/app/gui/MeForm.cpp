@@ -367,8 +367,18 @@ void TMeForm::OpenSubWindow(SubWindow which) {
 }
 
 void TMeForm::OpenUserSettings() {
+    RunUserSettings({});
+}
+
+void TMeForm::OpenUserSettingsForReportHeader() {
+    RunUserSettings(ReportHeaderReason());
+}
+
+void TMeForm::RunUserSettings(const QString& reason) {
     WithOfflineGuard([&] {
         TMeCust dlg(state_, this);
+        if (!reason.isEmpty())
+            dlg.ShowReportHeaderReason(reason);
         dlg.SetLauncher(hooks_.launch);
         dlg.SetSettingsWriter([this](const Settings& s) {
             if (hooks_.saveSettings)
@@ -429,6 +439,10 @@ void TMeForm::FirstActivation() {
     if (state_.DeviceOnline) {
         EnableToolbar(true);
         SetMenusVisible(true);
+        if (hooks_.askForReportHeader) {
+            hooks_.askForReportHeader = false;
+            QTimer::singleShot(0, this, &TMeForm::OpenUserSettingsForReportHeader);
+        }
     } else {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         QApplication::restoreOverrideCursor();

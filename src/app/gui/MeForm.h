@@ -36,6 +36,9 @@ struct MainWindowHooks {
     std::function<void()> disconnectDatabases;
     // Starts a user function (LaunchProgram by default).
     std::function<LaunchOutcome(const std::string& program, const std::string& params)> launch;
+    // A first start: once the status check has passed, the user settings open on the report
+    // header's page, so that reports do not go out under the sample company's name.
+    bool askForReportHeader = false;
 };
 
 class TMeForm : public QMainWindow {
@@ -63,11 +66,18 @@ public:
     bool WithOfflineGuard(const std::function<void()>& open);
     void OpenSubWindow(SubWindow which);
     void OpenUserSettings();
+    // The user settings on the report header's page, with the reason they opened by themselves.
+    void OpenUserSettingsForReportHeader();
     void OpenAbout();
     void RunUserFunction(int k);
 
     static QString OfflineMessage() { return QStringLiteral("O.R.U.K.已經離線！請重新連接裝置"); }
     static QString CloseQuestion() { return QStringLiteral("您確定要結束本系統嗎?"); }
+    // Why the user settings open by themselves at the first start.
+    static QString ReportHeaderReason() {
+        return QStringLiteral("歡迎使用本系統！報表抬頭目前是範例公司的名稱，"
+                              "請填入貴單位的名稱與資料後按「儲存資料」。");
+    }
 
 signals:
     void firstActivationFinished(bool online);
@@ -77,6 +87,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void RunUserSettings(const QString& reason);
     void BuildToolbar();
     void BuildMenu();
     void BuildCentre();

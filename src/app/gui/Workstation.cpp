@@ -98,6 +98,9 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
     device_ = std::make_unique<DeviceControl>(std::move(transport), std::move(clock), texts);
 
     MainWindowHooks hooks;
+    std::error_code ec;
+    hooks.askForReportHeader = options_.askForReportHeaderOnFirstStart &&
+                               !fs::exists(options_.workDir / kSettingsFileName, ec) && !ec;
     hooks.loadSettings = &LoadWorkstationSettings;
     hooks.saveSettings = [](const fs::path& dir, const Settings& s) {
         WriteSettingsFile(dir / kSettingsFileName, s);

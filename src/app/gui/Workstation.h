@@ -30,6 +30,9 @@ struct WorkstationOptions {
     bool simulatedClock = false;
     // The real device's transport (the program passes the USB one; tests never need it).
     std::function<std::unique_ptr<DeviceTransport>()> usbTransport;
+    // A working directory without a settings file opens the user settings once, after the status
+    // check, on the report header's page (the program asks for it; tests only when they test it).
+    bool askForReportHeaderOnFirstStart = false;
 };
 
 // The whole program in one object: shared state, device on its thread, databases, main window.

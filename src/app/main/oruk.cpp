@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     options.device = device;
     options.database = database;
     options.usbTransport = [] { return std::make_unique<oruk::HidapiTransport>(); };
+    options.askForReportHeaderOnFirstStart = true;
     if (auto error = oruk::gui::PrepareWorkDir(options.workDir)) {
         oruk::gui::ShowMsg(nullptr, oruk::gui::MsgType::InformImportant,
                            QStringLiteral("無法建立工作目錄：") +

@@ -120,7 +120,9 @@ QWidget* TMeCompare::BuildToolbar() {
     }
     BarButton->defaultAction()->setChecked(true);
     toolbar.AddSeparator();
-    PrintButton = toolbar.Add({"print", "列  印", "比對資料列印", "PrintButton", [this] { Print(); }});
+    PrintButton = toolbar.Add({"print", "列  印", "比對資料列印", "PrintButton", [this] { Print(false); }});
+    PreviewButton = toolbar.Add(
+        {"print-preview", "預覽列印", "比對資料預覽列印", "PreviewButton", [this] { Print(true); }});
     SetupButton =
         toolbar.Add({"print-setup", "列印設定", "印表機與格式設定", "SetupButton", [this] { PrintSetup(); }});
     toolbar.AddSeparator();
@@ -220,16 +222,15 @@ void TMeCompare::DrawChart(Canvas& canvas) const {
     DrawComparisonChart(canvas, input_);
 }
 
-void TMeCompare::Print() {
+void TMeCompare::Print(bool preview) {
     ComparisonInput in = input_;
     in.now = OleNow();
-    const PrintOutcome outcome =
-        PrintReport(this,
-                    [&in](PrintDevice& device, PrintObserver* observer, std::string* error) {
-                        return PrintComparisonReport(device, in, observer, error);
-                    },
-                    {QString::fromStdString(in.source.custNo), QString::fromUtf8(kComparisonReportKind)});
-    TellPrintOutcome(this, outcome);
+    const ReportJob job = [&in](PrintDevice& device, PrintObserver* observer, std::string* error) {
+        return PrintComparisonReport(device, in, observer, error);
+    };
+    const PdfNaming naming{QString::fromStdString(in.source.custNo),
+                           QString::fromUtf8(kComparisonReportKind)};
+    TellPrintOutcome(this, preview ? PreviewReport(this, job, naming) : PrintReport(this, job, naming));
 }
 
 void TMeCompare::PrintSetup() {

@@ -39,6 +39,7 @@ public:
     QToolButton* BarButton = nullptr;        // "長條圖"
     QToolButton* LineButton = nullptr;       // "曲線圖"
     QToolButton* PrintButton = nullptr;      // "列  印"
+    QToolButton* PreviewButton = nullptr;    // "預覽列印"
     QToolButton* SetupButton = nullptr;      // "列印設定"
     QToolButton* LeaveButton = nullptr;      // "離  開"
     // The data panel: [0] source, [1] comparison; number, name, energy, potential, date, time.
@@ -57,7 +58,8 @@ private:
     void ChooseFromGrid();
     void SetChartMode(bool line);
     void ShowBlock(int block, const ComparisonSide* side);
-    void Print();
+    // Prints the comparison report, or shows it in the preview first.
+    void Print(bool preview);
     void PrintSetup();
 
     SharedState& state_;

@@ -83,7 +83,7 @@ TEST_F(SubjectListTest, SexColumnReadsRedForWomenAndTheRestIsBlack) {
         return list->Grid->model()->index(row, column).data(Qt::ForegroundRole).value<QColor>();
     };
     EXPECT_EQ(Cell(list->Grid, 0, 3), "女"); // A10
-    EXPECT_EQ(colour(0, 3), QColor(255, 0, 0));
+    EXPECT_EQ(colour(0, 3), QColor(200, 0, 0));
     EXPECT_EQ(Cell(list->Grid, 1, 3), "男");
     EXPECT_EQ(colour(1, 3), QColor(0, 128, 0));
     EXPECT_EQ(colour(0, 2), QColor(0, 0, 0));

@@ -123,6 +123,25 @@ TEST_F(SubjectListTest, SearchBoxFollowsTheSortColumn) {
     EXPECT_FALSE(list->SearchButton->isEnabled());
 }
 
+TEST_F(SubjectListTest, SearchBoxHintNamesTheColumnItSearches) {
+    auto list = Show();
+    EXPECT_EQ(list->SearchBox->placeholderText(), "依「編號」搜尋…");
+    const struct {
+        int header;
+        const char* hint;
+    } clicks[] = {
+        {2, "依「姓名」搜尋…"}, {3, "「性別」欄不能搜尋"},         {4, "依「生日」搜尋…"},
+        {7, "依「電話」搜尋…"}, {6, "「最近測量時間」欄不能搜尋"}, {0, "依「編號」搜尋…"},
+    };
+    for (const auto& c : clicks) {
+        ClickHeader(list->Grid, c.header);
+        EXPECT_EQ(list->SearchBox->placeholderText(), QString::fromUtf8(c.hint)) << c.header;
+    }
+    // Typed text hides the hint; the column it names stays the one searched.
+    QTest::keyClicks(list->SearchBox, "Lin");
+    EXPECT_EQ(list->SearchBox->placeholderText(), "依「編號」搜尋…");
+}
+
 TEST_F(SubjectListTest, SearchFindsAPrefixInTheCurrentOrderOrStaysPut) {
     auto list = Show();
     int hits = 0, misses = 0;

@@ -1,5 +1,6 @@
 // Every text colour the program chooses itself (not the chart colours of the settings) reads on
 // the white of its list or grid.
+#include "analysis/AnalysisPage.h"
 #include "analysis/ValueGridCells.h"
 #include "core/Colours.h"
 #include "records/RecordGrids.h"
@@ -18,6 +19,10 @@ TEST(OwnTextColours, ReachReadableContrastOnWhite) {
         {"value grid: quality 60 to 80", QualityCellView(50, 70).colour},
         {"value grid: quality 80 and above", QualityCellView(50, 90).colour},
         {"value grid: values", ValueCellView(50).colour},
+        {"balance grid: 8 and above", BalanceCellView(9).colour},
+        {"balance grid: 7 to 8", BalanceCellView(7.5).colour},
+        {"balance grid: below 7", BalanceCellView(5).colour},
+        {"balance grid: 10", BalanceCellView(10).colour},
         {"subject list: female", kFemaleColour},
         {"subject list: male", kMaleColour},
         {"measurement list: HI", kListTextRed},

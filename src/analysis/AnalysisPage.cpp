@@ -19,10 +19,11 @@ Rgb IndexBarColour(int index, int grade) {
     return std::abs(grade) == 3 ? kGradeRed : kBarCaution;
 }
 
+// Texts in the grids take the darker shades of the grade colours, readable on white.
 Rgb PointGradeColour(int grade) {
     if (grade == 0)
-        return kGradeGreen;
-    return std::abs(grade) == 1 ? kGradeOlive : kGradeRed;
+        return kQualityGoodColour;
+    return std::abs(grade) == 1 ? kQualityFairColour : kQualityLowColour;
 }
 
 } // namespace
@@ -85,10 +86,10 @@ CellView BalanceCellView(double value) {
         return {"[10.0]", kBalanceBlue};
     // Decided on the text as shown, as texts: for "1.0" ... "9.9" that is the numeric order.
     if (text >= "8.0")
-        return {text, kGradeGreen};
+        return {text, kQualityGoodColour};
     if (text >= "7.0")
-        return {text, kGradeOlive};
-    return {text, kGradeRed};
+        return {text, kQualityFairColour};
+    return {text, kQualityLowColour};
 }
 
 BalanceGridView BalanceGridFor(const AnalysisResult& r, const DisplayTables& tables) {

@@ -29,9 +29,10 @@ GridCell CellOfPosition(int position);
 enum class GridMode { Values, Quality };
 
 inline constexpr Rgb kCellTextBlack{0, 0, 0};
-inline constexpr Rgb kQualityLowColour{255, 0, 0};    // below 60
-inline constexpr Rgb kQualityFairColour{128, 128, 0}; // 60 to below 80
-inline constexpr Rgb kQualityGoodColour{53, 210, 45}; // 80 and above
+// Dark enough to read on the white cells (contrast 4.5 : 1 or more), the hues kept.
+inline constexpr Rgb kQualityLowColour{200, 0, 0};    // below 60
+inline constexpr Rgb kQualityFairColour{107, 107, 0}; // 60 to below 80
+inline constexpr Rgb kQualityGoodColour{26, 127, 20}; // 80 and above
 
 struct CellView {
     std::string text;

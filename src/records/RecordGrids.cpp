@@ -118,7 +118,7 @@ GridCellLook MeasurementGridCell(const StoredMeasurement& m, int row, int column
         break;
     case 5:
         c.text = d.MEVOTA_C;
-        c.colour = c.text == "HI" ? kRed : kGreen;
+        c.colour = c.text == "HI" ? kListTextRed : kListTextGreen;
         c.bold = true;
         break;
     default:

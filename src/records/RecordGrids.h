@@ -23,8 +23,11 @@ struct GridCellLook {
 
 // ---- subject list: column 0 the row number, 1 CUSTNO ... 11 TEL3
 inline constexpr int kSubjectListColumns = 12;
-inline constexpr Rgb kFemaleColour = kRed;
-inline constexpr Rgb kMaleColour = kGreen;
+// Text reds and greens of the lists: dark enough to read on white (contrast 4.5 : 1 or more).
+inline constexpr Rgb kListTextRed{200, 0, 0};
+inline constexpr Rgb kListTextGreen = kGreen;
+inline constexpr Rgb kFemaleColour = kListTextRed;
+inline constexpr Rgb kMaleColour = kListTextGreen;
 const std::array<const char*, kSubjectListColumns>& SubjectListHeaders();
 // row: 0-based row of the list; now: days, for the present age.
 GridCellLook SubjectListCell(const Subject& s, int row, int column, double now);

@@ -2,6 +2,7 @@
 
 #include "core/OleDate.h"
 #include "db/NumberKey.h"
+#include "records/RecordGrids.h"
 
 #include <QDate>
 #include <QLocale>
@@ -232,6 +233,8 @@ SearchBoxState SearchBoxStateFor(int sortColumn, double now) {
         st.showExample = true;
         st.example = "範例：" + ShortDateText(now - 5000);
     }
+    const std::string column = std::string("「") + SubjectListHeaders()[c] + "」";
+    st.placeholder = st.enabled ? "依" + column + "搜尋…" : column + "欄不能搜尋";
     return st;
 }
 
@@ -686,7 +689,8 @@ std::optional<FieldTooLong> ChangedSubjectFieldTooLong(const Subject& stored, co
 }
 
 std::optional<FieldTooLong> Records::ChangedFieldTooLong(const QVariant& rowid, const Subject& changed) {
-    QSqlQuery q = db_.Exec(QString("SELECT rowid, %1 FROM MECUST WHERE rowid = ?").arg(kSubjectColumns), {rowid});
+    QSqlQuery q =
+        db_.Exec(QString("SELECT rowid, %1 FROM MECUST WHERE rowid = ?").arg(kSubjectColumns), {rowid});
     return q.next() ? ChangedSubjectFieldTooLong(ReadSubject(q), changed) : SubjectFieldTooLong(changed);
 }
 

@@ -69,6 +69,8 @@ struct SearchBoxState {
     int icon = 0;         // 0 not available, 1 ready, 2 found, 3 not found
     bool showExample = false;
     std::string example; // "範例：" + the date 5000 days before now
+    // The box's grey hint naming the column it searches: "依「姓名」搜尋…", or why it cannot.
+    std::string placeholder;
 };
 SearchBoxState SearchBoxStateFor(int sortColumn, double now);
 

@@ -159,6 +159,7 @@ void SubjectList::SetIcon(int state) {
 void SubjectList::ApplySearchState() {
     const SearchBoxState st = SearchBoxStateFor(state_.SortColumn, OleNow());
     SearchBox->setEnabled(st.enabled);
+    SearchBox->setPlaceholderText(QString::fromStdString(st.placeholder));
     QPalette pal = SearchBox->palette();
     pal.setColor(QPalette::Base,
                  st.enabled ? palette().color(QPalette::Active, QPalette::Base) : QColor(0xC0, 0xC0, 0xC0));

@@ -7,6 +7,8 @@ namespace oruk {
 namespace {
 
 const Rgb kGreen{53, 210, 45}, kOlive{128, 128, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kCaution{251, 214, 4};
+// The grids' texts: the darker shades of the grade colours.
+const Rgb kTextGreen{26, 127, 20}, kTextOlive{107, 107, 0}, kTextRed{200, 0, 0};
 
 AnalysisResult Means() {
     AnalysisResult r;
@@ -77,10 +79,10 @@ TEST(AnalysisPage, BalanceCellsAreColouredOnTheTextShown) {
         std::string text;
         Rgb colour;
     };
-    const Case cases[] = {{10.0, "[10.0]", kBlue}, {9.96, "[10.0]", kBlue}, {9.9, "9.9", kGreen},
-                          {8.0, "8.0", kGreen},    {7.96, "8.0", kGreen},   {7.94, "7.9", kOlive},
-                          {7.0, "7.0", kOlive},    {6.96, "7.0", kOlive},   {6.94, "6.9", kRed},
-                          {0.4, "0.4", kRed}};
+    const Case cases[] = {{10.0, "[10.0]", kBlue},  {9.96, "[10.0]", kBlue},   {9.9, "9.9", kTextGreen},
+                          {8.0, "8.0", kTextGreen}, {7.96, "8.0", kTextGreen}, {7.94, "7.9", kTextOlive},
+                          {7.0, "7.0", kTextOlive}, {6.96, "7.0", kTextOlive}, {6.94, "6.9", kTextRed},
+                          {0.4, "0.4", kTextRed}};
     for (const Case& c : cases) {
         const CellView v = BalanceCellView(c.value);
         EXPECT_EQ(v.text, c.text) << c.value;
@@ -103,7 +105,7 @@ TEST(AnalysisPage, BalanceGridFollowsTheDisplayOrderAndEndsWithTheAverages) {
     EXPECT_EQ(g.cells[luRow][1].text, "[10.0]");
     EXPECT_EQ(g.cells[luRow][3].text, "9.5"); // mean of the two points
     EXPECT_EQ(g.rowTitles[13], "平均");
-    EXPECT_EQ(g.cells[13][3], (CellView{"7.5", kOlive}));
+    EXPECT_EQ(g.cells[13][3], (CellView{"7.5", kTextOlive}));
 }
 
 TEST(AnalysisPage, ValueGridColoursByGradeAndShowsQualityScores) {
@@ -120,12 +122,12 @@ TEST(AnalysisPage, ValueGridColoursByGradeAndShowsQualityScores) {
     r.BodyEnergy = 52.49;
     r.QualityAverage = 70;
     const GridContent values = AnalysisGridContent(GridMode::Values, rec, r, tables);
-    EXPECT_EQ(values.cells[1][1], (CellView{std::to_string(40 + point) + ".0", kOlive}));
-    EXPECT_EQ(values.cells[1][2].colour, kRed);
-    EXPECT_EQ(values.cells[1][3].colour, kGreen);
+    EXPECT_EQ(values.cells[1][1], (CellView{std::to_string(40 + point) + ".0", kTextOlive}));
+    EXPECT_EQ(values.cells[1][2].colour, kTextRed);
+    EXPECT_EQ(values.cells[1][3].colour, kTextGreen);
     EXPECT_EQ(values.average, "52.5");
     const GridContent quality = AnalysisGridContent(GridMode::Quality, rec, r, tables);
-    EXPECT_EQ(quality.cells[1][1], (CellView{"70.0", kOlive}));
+    EXPECT_EQ(quality.cells[1][1], (CellView{"70.0", kTextOlive}));
     EXPECT_EQ(quality.average, "70.0");
     EXPECT_EQ(quality.title.chinese, "測量檢定值");
 }

@@ -31,7 +31,7 @@ TEST(ValueGridCells, ValueAndQualityTextsWithTheirColours) {
         std::string text;
         Rgb colour;
     };
-    const Rgb red{255, 0, 0}, olive{128, 128, 0}, green{53, 210, 45}, black{0, 0, 0};
+    const Rgb red{200, 0, 0}, olive{107, 107, 0}, green{26, 127, 20}, black{0, 0, 0};
     const Case cases[] = {
         {GridMode::Values, 0, 90, "", black},       {GridMode::Values, 5, 90, "  5", black},
         {GridMode::Values, 62.4, 10, " 62", black}, {GridMode::Values, 199.6, 90, "200", black},
@@ -93,9 +93,9 @@ TEST(ValueGridCells, ContentFollowsTheMeridianOrder) {
     EXPECT_EQ(quality.title.chinese, "測量檢定值");
     EXPECT_EQ(quality.title.english, "Data Quality Score");
     EXPECT_EQ(quality.cells[1][2].text, "56.0");
-    EXPECT_EQ(quality.cells[1][2].colour, (Rgb{255, 0, 0}));
+    EXPECT_EQ(quality.cells[1][2].colour, (Rgb{200, 0, 0}));
     EXPECT_EQ(quality.cells[2][8].text, "74.0");
-    EXPECT_EQ(quality.cells[2][8].colour, (Rgb{128, 128, 0}));
+    EXPECT_EQ(quality.cells[2][8].colour, (Rgb{107, 107, 0}));
     EXPECT_EQ(quality.average, "62.5");
 }
 

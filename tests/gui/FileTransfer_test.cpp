@@ -124,6 +124,7 @@ protected:
             return;
         OnNextModal<TMeMsag>([this, &texts, left](TMeMsag* notice) {
             texts.push_back(notice->Memo1->toPlainText());
+            captions.push_back(notice->windowTitle());
             QTest::mouseClick(notice->Button3, Qt::LeftButton);
             ReadNotices(texts, left - 1);
         });
@@ -131,6 +132,7 @@ protected:
 
     DbSession db;
     std::unique_ptr<TMeFile> window;
+    std::vector<QString> captions; // of the notices, in order
 };
 
 TEST_F(FileTransferWindowTest, ExportingOnlyTheProgramsLeavesTheSubjectTablesEmpty) {
@@ -154,6 +156,7 @@ TEST_F(FileTransferWindowTest, ExportingOnlyTheProgramsLeavesTheSubjectTablesEmp
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], QStringLiteral("請確定目的地的磁片或磁碟空間容量許可，確定匯出資料，請按確認鍵。"));
     EXPECT_EQ(texts[1], QStringLiteral("資料匯出成功 !!"));
+    EXPECT_EQ(captions, std::vector<QString>{QStringLiteral("詢問資訊")}); // a success, not a stop sign
     EXPECT_TRUE(w.LeaveButton->isEnabled());
     EXPECT_EQ(w.Completion->value(), 0);
 
@@ -200,6 +203,7 @@ TEST_F(FileTransferWindowTest, ImportNeedsATransferFileInTheChosenFolder) {
               QStringLiteral("執行本功能將會取代現有的資料，原有的資料將刪除而且無法回復！您確定要匯入嗎 ?"));
     EXPECT_EQ(texts[1], QStringLiteral("來源的 [專家療程] 資料是空的，將跳過匯入動作。"));
     EXPECT_EQ(texts[2], QStringLiteral("資料匯入成功，原有的資料已被取代 !!"));
+    EXPECT_EQ(captions, (std::vector<QString>{QStringLiteral("注意"), QStringLiteral("詢問資訊")}));
     EXPECT_EQ(Count(db, "MEPRO"), 2);
     EXPECT_EQ(Count(db, "MECUST"), 1);
     EXPECT_EQ(Count(db, "MEDATA"), 1);

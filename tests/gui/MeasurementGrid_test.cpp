@@ -36,7 +36,7 @@ TEST_F(MeasurementGridTest, OneSubjectsMeasurementsNewestFirstWithTheirLooks) {
     EXPECT_EQ(Cell(&grid, 1, 29), "34"); // ME24
 
     auto role = [&](int row, int column, int r) { return grid.model()->index(row, column).data(r); };
-    EXPECT_EQ(role(0, 5, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(role(0, 5, Qt::ForegroundRole).value<QColor>(), QColor(200, 0, 0));
     EXPECT_EQ(role(1, 5, Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
     EXPECT_TRUE(role(0, 3, Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(role(0, 3, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));

@@ -197,9 +197,9 @@ TEST_F(MedecTest, GridModesAndQualityColours) {
         QString text;
         QColor colour;
     } cells[] = {
-        {1, QStringLiteral("59.9"), QColor(255, 0, 0)},   {2, QStringLiteral("60.0"), QColor(128, 128, 0)},
-        {3, QStringLiteral("79.9"), QColor(128, 128, 0)}, {4, QString(), QColor(0, 0, 0)},
-        {5, QStringLiteral("0.0"), QColor(255, 0, 0)},
+        {1, QStringLiteral("59.9"), QColor(200, 0, 0)},   {2, QStringLiteral("60.0"), QColor(107, 107, 0)},
+        {3, QStringLiteral("79.9"), QColor(107, 107, 0)}, {4, QString(), QColor(0, 0, 0)},
+        {5, QStringLiteral("0.0"), QColor(200, 0, 0)},
     };
     for (const auto& c : cells) {
         EXPECT_EQ(window_->Grid->CellText(CellOfPosition(c.position)), c.text) << c.position;

@@ -83,7 +83,7 @@ TEST_F(SubjectListTest, SexColumnReadsRedForWomenAndTheRestIsBlack) {
         return list->Grid->model()->index(row, column).data(Qt::ForegroundRole).value<QColor>();
     };
     EXPECT_EQ(Cell(list->Grid, 0, 3), "女"); // A10
-    EXPECT_EQ(colour(0, 3), QColor(255, 0, 0));
+    EXPECT_EQ(colour(0, 3), QColor(200, 0, 0));
     EXPECT_EQ(Cell(list->Grid, 1, 3), "男");
     EXPECT_EQ(colour(1, 3), QColor(0, 128, 0));
     EXPECT_EQ(colour(0, 2), QColor(0, 0, 0));
@@ -121,6 +121,25 @@ TEST_F(SubjectListTest, SearchBoxFollowsTheSortColumn) {
     EXPECT_FALSE(list->SearchButton->isEnabled());
     QTest::keyClicks(list->SearchBox, "   ");
     EXPECT_FALSE(list->SearchButton->isEnabled());
+}
+
+TEST_F(SubjectListTest, SearchBoxHintNamesTheColumnItSearches) {
+    auto list = Show();
+    EXPECT_EQ(list->SearchBox->placeholderText(), "依「編號」搜尋…");
+    const struct {
+        int header;
+        const char* hint;
+    } clicks[] = {
+        {2, "依「姓名」搜尋…"}, {3, "「性別」欄不能搜尋"},         {4, "依「生日」搜尋…"},
+        {7, "依「電話」搜尋…"}, {6, "「最近測量時間」欄不能搜尋"}, {0, "依「編號」搜尋…"},
+    };
+    for (const auto& c : clicks) {
+        ClickHeader(list->Grid, c.header);
+        EXPECT_EQ(list->SearchBox->placeholderText(), QString::fromUtf8(c.hint)) << c.header;
+    }
+    // Typed text hides the hint; the column it names stays the one searched.
+    QTest::keyClicks(list->SearchBox, "Lin");
+    EXPECT_EQ(list->SearchBox->placeholderText(), "依「編號」搜尋…");
 }
 
 TEST_F(SubjectListTest, SearchFindsAPrefixInTheCurrentOrderOrStaysPut) {

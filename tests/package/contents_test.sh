@@ -34,7 +34,7 @@ if grep -vE '^/usr(/|$)|^/$' <<<"$files"; then fail "files outside /usr"; fi
 [ "$(dpkg-deb -f "$deb" Version)" = 6.5.0 ] || fail "version is $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6svg6 libhidapi-hidraw0 libudev1 libc6 \
-  libqt6sql6-sqlite libqt6sql6-psql fonts-noto-cjk fonts-dejavu-core xdg-utils; do
+  libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n fonts-noto-cjk fonts-dejavu-core xdg-utils; do
   grep -qE "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Suggests)" = postgresql ] || fail "Suggests is $(dpkg-deb -f "$deb" Suggests)"

@@ -27,7 +27,7 @@ TEST(RecordGrids, SubjectListCellsTextColourAndAlignment) {
 
     const GridCellLook sexF = SubjectListCell(woman, 0, 3, 50000);
     EXPECT_EQ(sexF.text, "女");
-    EXPECT_EQ(sexF.colour, (Rgb{255, 0, 0}));
+    EXPECT_EQ(sexF.colour, (Rgb{200, 0, 0}));
     EXPECT_TRUE(sexF.centred);
     const GridCellLook sexM = SubjectListCell(man, 0, 3, 50000);
     EXPECT_EQ(sexM.text, "男");
@@ -70,7 +70,7 @@ TEST(RecordGrids, MeasurementGridColumnsFormatsAndColours) {
     EXPECT_EQ(MeasurementGridCell(m, 0, 4, 45000.5 - 3650).text, "10.0");
     const GridCellLook hi = MeasurementGridCell(m, 0, 5, 0);
     EXPECT_EQ(hi.text, "HI");
-    EXPECT_EQ(hi.colour, (Rgb{255, 0, 0}));
+    EXPECT_EQ(hi.colour, (Rgb{200, 0, 0}));
     EXPECT_TRUE(hi.bold);
     m.HighVoltage = false;
     const GridCellLook nrm = MeasurementGridCell(m, 0, 5, 0);

@@ -5,6 +5,7 @@
 #include "db/DbSession.h"
 #include "device/HidapiTransport.h"
 #include "widgets/MeMsag.h"
+#include "widgets/QtTranslations.h"
 
 #include <QApplication>
 #include <clocale>
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     // Stored numbers always use a decimal point, whatever the desktop's locale says.
     std::setlocale(LC_NUMERIC, "C");
     oruk::gui::SetUpWorkstationApplication(app);
+    // Qt's own dialogs and buttons in the workstation's language.
+    oruk::gui::InstallQtTranslations(app);
 
     oruk::gui::WorkstationOptions options;
     options.workDir = oruk::ResolveWorkDir(workDir);

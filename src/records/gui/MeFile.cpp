@@ -385,7 +385,7 @@ void TMeFile::Finish(const TransferOutcome& out, bool exporting) {
         // The operator said no to the counts: nothing changed, nothing to report.
     } else if (out.ok) {
         Completion->setValue(Completion->maximum());
-        ShowMsg(this, MsgType::InformImportant, QString::fromStdString(out.message));
+        ShowMsg(this, MsgType::Inform, QString::fromStdString(out.message));
     } else {
         Sound(2);
         ShowMsg(this, MsgType::InformCaution, QString::fromStdString(out.message));

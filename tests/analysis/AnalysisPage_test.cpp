@@ -6,7 +6,7 @@
 namespace oruk {
 namespace {
 
-const Rgb kGreen{53, 210, 45}, kOlive{128, 128, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kCaution{251, 214, 4};
+const Rgb kGreen{53, 210, 45}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kCaution{251, 214, 4};
 // The grids' texts: the darker shades of the grade colours.
 const Rgb kTextGreen{26, 127, 20}, kTextOlive{107, 107, 0}, kTextRed{200, 0, 0};
 

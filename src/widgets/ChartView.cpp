@@ -1,5 +1,6 @@
 #include "widgets/ChartView.h"
 
+#include "charts/ScaledCanvas.h"
 #include "charts/painter/PainterCanvas.h"
 
 #include <QPaintEvent>
@@ -26,13 +27,31 @@ void ChartView::Clear() {
     update();
 }
 
+void ChartView::SetDesignSize(QSize size) {
+    design_ = size;
+    setMinimumSize((QSizeF(size) * kSmallestScale).toSize());
+    updateGeometry();
+    update();
+}
+
+QSize ChartView::sizeHint() const {
+    return design_.isValid() ? design_ : QWidget::sizeHint();
+}
+
 void ChartView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     if (!draw_)
         return;
     PainterCanvas canvas(painter, width(), height(), logicalDpiX());
-    draw_(canvas);
+    const double scale =
+        design_.isValid() ? ChartBoxScale(width(), height(), design_.width(), design_.height()) : 1.0;
+    if (scale >= 1.0) {
+        draw_(canvas);
+        return;
+    }
+    ScaledCanvas scaled(canvas, scale);
+    draw_(scaled);
 }
 
 } // namespace oruk

@@ -20,12 +20,19 @@ public:
     void ShowDrawing(std::function<void(Canvas&)> draw);
     // Empties the box.
     void Clear();
+    // The size the charts were designed for: the box asks for it and, when a small screen gives it
+    // less, draws the chart at that size scaled down (never below kSmallestScale of it).
+    void SetDesignSize(QSize size);
+    QSize sizeHint() const override;
+
+    static constexpr double kSmallestScale = 0.6;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::function<void(Canvas&)> draw_;
+    QSize design_;
 };
 
 } // namespace oruk

@@ -30,6 +30,7 @@ QToolButton* ToolBarBuilder::Add(const ToolButtonSpec& button) {
     auto* b = qobject_cast<QToolButton*>(bar_->widgetForAction(a));
     b->setObjectName(button.name);
     b->setAccessibleName(button.caption);
+    KeepEveryButtonShown();
     return b;
 }
 
@@ -42,6 +43,13 @@ QToolButton* ToolBarBuilder::AddMenu(const ToolButtonSpec& button, QMenu* menu) 
 
 void ToolBarBuilder::AddSeparator() {
     bar_->addSeparator();
+    KeepEveryButtonShown();
+}
+
+// A tool bar narrower than its buttons folds the last ones into an overflow menu, out of sight:
+// the bar asks for its full width, so the window never gets that narrow.
+void ToolBarBuilder::KeepEveryButtonShown() {
+    bar_->setMinimumWidth(bar_->sizeHint().width());
 }
 
 } // namespace oruk::gui

@@ -39,6 +39,8 @@ public:
     QToolBar* Bar() const { return bar_; }
 
 private:
+    void KeepEveryButtonShown();
+
     QToolBar* bar_;
     QObject* window_;
 };

@@ -1,6 +1,6 @@
 // Opens every window of the workstation on the simulated device and saves a PNG of each, so the
 // windows can be looked at on a machine without a display.
-// Usage: oruk-screenshots OUTDIR [--size WxH]
+// Usage: oruk-screenshots OUTDIR [--size WxH | --laptop]
 #include "Shots.h"
 #include "app/gui/AboutBox.h"
 #include "app/gui/MeCust.h"
@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ void AnalysisShots(ShotContext& ctx);
 void TransferShots(ShotContext& ctx);
 void RecordShots(ShotContext& ctx);
 void PrintShots(ShotContext& ctx);
+void LaptopShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     ApplyWorkstationLook(app);
     if (argc < 2) {
-        std::cerr << "usage: oruk-screenshots OUTDIR [--size WxH]\n";
+        std::cerr << "usage: oruk-screenshots OUTDIR [--size WxH | --laptop]\n";
         return 2;
     }
     SetOutputDir(QString::fromLocal8Bit(argv[1]));
@@ -109,6 +111,10 @@ int main(int argc, char** argv) {
         if (wh.size() == 2)
             mainSize = QSize(wh[0].toInt(), wh[1].toInt());
     }
+    // The laptop pass: the main window fills the screen's work area less its title bar.
+    const bool laptop = argc >= 3 && QString::fromLatin1(argv[2]) == QLatin1String("--laptop");
+    if (laptop)
+        mainSize = QGuiApplication::primaryScreen()->availableSize() - QSize(0, 30);
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir tmp;
     const std::filesystem::path dir = tmp.path().toStdString();
@@ -124,6 +130,15 @@ int main(int argc, char** argv) {
     StatusWindows(*ws, true);
     ws->MainWindow().resize(mainSize);
     Save(&ws->MainWindow(), QStringLiteral("01-main-window"));
+    if (laptop) {
+        ShotContext ctx{*ws, dir};
+        LaptopShots(ctx);
+        ws->State().DeviceOnline = false;
+        ws->MainWindow().close();
+        ws.reset();
+        std::cout << SavedCount() << " pictures in " << argv[1] << "\n";
+        return SavedCount() > 0 ? 0 : 1;
+    }
 
     // Message dialogs, one asking and one informing.
     {

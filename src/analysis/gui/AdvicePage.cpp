@@ -69,6 +69,14 @@ AdvicePage::AdvicePage(const AdvicePageLayout& layout, QWidget* parent) : QWidge
         connect(pane, &QTextEdit::selectionChanged, this, &AdvicePage::UpdatePasteButton);
 }
 
+void AdvicePage::HoldAside(QWidget* side) {
+    if (layout()->indexOf(side) >= 0)
+        return;
+    if (QWidget* was = side->parentWidget(); was && was->layout())
+        was->layout()->removeWidget(side);
+    layout()->addWidget(side);
+}
+
 void AdvicePage::SelectAll() {
     for (QTextEdit* pane : Panes)
         pane->selectAll();
@@ -231,7 +239,15 @@ void AdvicePages::SetButtonsEnabled(bool on) {
 }
 
 void AdvicePages::PageShown(int page) {
-    referenceList_->parentWidget()->setVisible(page >= 3 && page <= 5);
+    // The list sits inside the page it serves, so the pages take no width beyond the widest one.
+    QWidget* box = referenceList_->parentWidget();
+    if (page == 3)
+        findings_->HoldAside(box);
+    else if (page == 4)
+        prescriptions_->HoldAside(box);
+    else if (page == 5)
+        diet_->HoldAside(box);
+    box->setVisible(page >= 3 && page <= 5);
     SetButtonsEnabled(session_.Reference() && referenceList_->currentRow() >= 0);
 }
 

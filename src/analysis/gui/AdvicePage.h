@@ -45,6 +45,9 @@ public:
     QPushButton* SelectAllButton = nullptr; // "全選"
     QPushButton* PasteButton = nullptr;     // "貼上"
 
+    // Takes a widget shared by the pages (the reference-program list) to its right-hand side.
+    void HoldAside(QWidget* side);
+
 signals:
     // "貼上": the text selected in the panes (the selections are cleared).
     void pasteRequested(const QString& text);

@@ -67,7 +67,7 @@ ChartPage::ChartPage(AnalysisSession& session, QTableView* recordList, QLabel* u
     SetTextColour(ChartCaption, Qt::blue);
     auto* chartArea = new QWidget(this);
     Chart = new ChartView(chartArea);
-    Chart->setMinimumSize(965, 554);
+    Chart->SetDesignSize(QSize(965, 554));
     Chart->installEventFilter(this);
     auto* chartLayout = new QGridLayout(chartArea);
     chartLayout->setContentsMargins(0, 0, 0, 0);

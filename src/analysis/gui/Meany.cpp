@@ -11,6 +11,7 @@
 #include "widgets/MeMsag.h"
 #include "widgets/PdfFileChoice.h"
 #include "widgets/ReportPrinting.h"
+#include "widgets/ScreenFit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -106,12 +107,13 @@ TMeany::TMeany(AnalysisWindowContext context, QWidget* parent)
     connect(PrintOptions->PreviewButton, &QPushButton::clicked, this, [this] { Print(true); });
     connect(PrintOptions->SetupButton, &QPushButton::clicked, this, [this] { SetUpPrinter(this); });
 
-    // The reference-program list beside the pages, shown with pages 3-5.
+    // The reference-program list, shown at the side of pages 3-5.
     ReferenceList = MakeList(this, QStringLiteral("多經絡分析"));
-    auto* referenceBox = new QGroupBox(QStringLiteral("多經絡分析"), this);
+    auto* referenceBox = new QGroupBox(QStringLiteral("多經絡分析"), findings);
     auto* referenceLayout = new QVBoxLayout(referenceBox);
     referenceLayout->addWidget(ReferenceList);
     referenceBox->setFixedWidth(190);
+    findings->HoldAside(referenceBox);
     advice_ = new AdvicePages(session, findings, prescriptions, diet, ReferenceList, this);
 
     ExitButton = new QPushButton(QIcon(QStringLiteral(":/icons/exit.svg")), QStringLiteral("離  開"), this);
@@ -129,11 +131,8 @@ TMeany::TMeany(AnalysisWindowContext context, QWidget* parent)
     statusBar->addWidget(StatusPanel2, 1);
     statusBar->addWidget(ExitButton);
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(PageControl1, 1);
-    body->addWidget(referenceBox);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(body, 1);
+    layout->addWidget(PageControl1, 1);
     layout->addLayout(statusBar);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMeany::PageChanged);
 
@@ -164,7 +163,7 @@ TMeany::TMeany(AnalysisWindowContext context, QWidget* parent)
     const int page = session.Page();
     PageControl1->setCurrentIndex(page);
     PageChanged(page);
-    resize(1240, 800);
+    ResizeWithinScreen(this, QSize(1240, 800));
 }
 
 TMeany::~TMeany() {

@@ -8,6 +8,7 @@
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/QtText.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SegmentDisplay.h"
 #include "widgets/ToolBarBuilder.h"
 
@@ -57,7 +58,7 @@ TMeDgcF::TMeDgcF(SharedState& state, DeviceControl& device, SimulatedDevice* sim
     main->addLayout(middle, 1);
     main->addWidget(BuildRows());
     main->addWidget(StatusBar1);
-    resize(1000, 720);
+    ResizeWithinScreen(this, QSize(1000, 720));
 
     RegisterPanel->setVisible(stores_);
     Meter[0]->parentWidget()->setVisible(!stores_);
@@ -117,7 +118,7 @@ QWidget* TMeDgcF::BuildCharts() {
         g->setObjectName(name);
         chart = new ChartView(g);
         chart->setObjectName(name + QStringLiteral("Chart"));
-        chart->setMinimumSize(420, 190);
+        chart->SetDesignSize(QSize(420, 190));
         chart->ShowDrawing([this, phase](Canvas& c) { DrawChart(phase, c); });
         auto* l = new QHBoxLayout(g);
         l->setContentsMargins(8, 6, 8, 8);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -54,7 +55,7 @@ QWidget* TMedec::BuildChart() {
     g->setObjectName(QStringLiteral("ChartPanel"));
     LiveChart = new ChartView(g);
     LiveChart->setObjectName(QStringLiteral("LiveChart"));
-    LiveChart->setMinimumSize(420, 230);
+    LiveChart->SetDesignSize(QSize(420, 230));
     LiveChart->ShowDrawing([this](Canvas& c) { DrawLiveChart(c); });
 
     StatusLed = new TALed(g, 16);
@@ -89,7 +90,11 @@ QWidget* TMedec::BuildPicture() {
     PictureGroup->setObjectName(QStringLiteral("PictureGroup"));
     Picture = new QLabel(PictureGroup);
     Picture->setObjectName(QStringLiteral("Picture"));
-    Picture->setFixedSize(200, 230);
+    // Nine tenths of its designed size on a screen less than 800 pixels high (a laptop, a screen
+    // at 150 %): the window then fits it with its status line.
+    const QScreen* screen = this->screen();
+    Picture->setFixedSize(screen && screen->availableSize().height() < 800 ? QSize(180, 207)
+                                                                           : QSize(200, 230));
     Picture->setAlignment(Qt::AlignCenter);
     Picture->setWordWrap(true);
     Picture->setStyleSheet(QStringLiteral("background: white; border: 1px solid #a0a0a0;"));
@@ -120,7 +125,8 @@ QWidget* TMedec::BuildPicture() {
 
 QWidget* TMedec::BuildStatusAndDisplays() {
     auto* box = new QWidget(this);
-    auto* v = new QVBoxLayout(box);
+    // Side by side rather than stacked: a laptop's screen has width to spare but no height.
+    auto* v = new QHBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
 
     auto* status = new QGroupBox(QStringLiteral("測量狀態"), box);

@@ -63,6 +63,14 @@ ConditionPanels::ConditionPanels(QWidget* parent) : QWidget(parent) {
     row->addWidget(BuildMeridianPanel(), 4);
     row->addWidget(BuildElementPanel(), 2);
     row->addWidget(BuildAgePanel(), 2);
+    // Narrow side margins inside the four boxes: the row then fits a laptop's width.
+    for (int i = 0; i < row->count(); ++i) {
+        QLayout* inner = row->itemAt(i)->widget()->layout();
+        QMargins m = inner->contentsMargins();
+        m.setLeft(5);
+        m.setRight(5);
+        inner->setContentsMargins(m);
+    }
 
     for (int p = 1; p <= 22; ++p)
         for (QCheckBox* b : {Item[p], First[p], Second[p]})

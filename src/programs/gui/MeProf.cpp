@@ -11,6 +11,7 @@
 #include "widgets/MeMsag.h"
 #include "widgets/PictureBox.h"
 #include "widgets/QtText.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/ToolBarBuilder.h"
 
 #include <QApplication>
@@ -90,7 +91,7 @@ TMeProf::TMeProf(DbSession& db, DeviceControl* device, QWidget* parent)
     main->addWidget(BuildHeader());
     main->addLayout(body, 1);
     main->addWidget(StatusBar1);
-    resize(1340, 740);
+    ResizeWithinScreen(this, QSize(1340, 740));
 
     connect(ProgramTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ProgramRowChanged(); });
@@ -179,7 +180,9 @@ QWidget* TMeProf::BuildProgramSide() {
     auto* v = new QVBoxLayout(side);
     v->setContentsMargins(0, 0, 0, 0);
     ProgramTable = Grid(side, QStringLiteral("ProgramGrid"), programs_);
-    ProgramTable->setMinimumWidth(48 + 90 + 110);
+    // The name column may narrow to 40 pixels: the condition panels beside take the rest of a
+    // laptop's width.
+    ProgramTable->setMinimumWidth(48 + 90 + 40);
     // A new query resets the columns: give them their widths again each time.
     connect(programs_, &QAbstractItemModel::modelReset, ProgramTable, [this] {
         ProgramTable->setColumnWidth(0, 48);

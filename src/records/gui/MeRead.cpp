@@ -7,6 +7,7 @@
 #include "widgets/MeMsag.h"
 #include "widgets/MeasurementGrid.h"
 #include "widgets/QtText.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SubjectList.h"
 #include "widgets/SubjectListModel.h"
 #include "widgets/ToolBarBuilder.h"
@@ -99,7 +100,7 @@ TMeread::TMeread(DbSession& db, SharedState& state, DeviceControl* device, QWidg
     main->addWidget(BuildToolbar());
     main->addLayout(countRow);
     main->addWidget(sides, 1);
-    resize(1280, 760);
+    ResizeWithinScreen(this, QSize(1280, 760));
 
     connect(Subjects, &SubjectList::currentSubjectChanged, this, &TMeread::SubjectChanged);
     connect(Subjects, &SubjectList::searched, this, [this] { SubjectChanged(); });

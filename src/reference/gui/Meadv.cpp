@@ -27,6 +27,8 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name) {
     m->setReadOnly(true);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m->setTabChangesFocus(true);
+    // Two lines at least (they scroll): the page of three boxes then still fits a laptop's screen.
+    m->setMinimumHeight(m->fontMetrics().lineSpacing() * 2 + 2 * m->frameWidth() + 8);
     return m;
 }
 

@@ -49,7 +49,8 @@ TMeCompare::TMeCompare(SharedState& state, DbSession& database, QWidget* parent)
     Chart = new ChartView(this);
     Chart->setObjectName(QStringLiteral("ChartBox"));
     Chart->setAccessibleName(ChartCaption->text());
-    Chart->setMinimumSize(640, 300);
+    // On a low screen the chart shrinks (drawn at 640 x 300, scaled) rather than crowd out the lists.
+    Chart->SetDesignSize(QSize(640, 300));
     Chart->ShowDrawing([this](Canvas& c) { DrawChart(c); });
 
     StatusBar1 = new QLabel(this);

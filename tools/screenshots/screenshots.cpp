@@ -43,6 +43,7 @@ void AnalysisShots(ShotContext& ctx);
 void TransferShots(ShotContext& ctx);
 void RecordShots(ShotContext& ctx);
 void PrintShots(ShotContext& ctx);
+void PrivacyShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
         RecordShots(ctx);
         CompareShots(ctx);
         PrintShots(ctx);
+        PrivacyShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

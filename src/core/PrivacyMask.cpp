@@ -47,19 +47,17 @@ std::string MaskName(std::string_view name) {
 
 std::string MaskPhone(std::string_view phone) {
     const std::vector<QString> chars = Characters(Trimmed(phone));
-    std::size_t digits = 0;
+    if (chars.empty())
+        return {};
+    std::vector<QString> digits;
     for (const QString& c : chars)
-        digits += IsDigit(c) ? 1 : 0;
+        if (IsDigit(c))
+            digits.push_back(c);
+    std::string out = Marks(4);
     // Only the last three digits may show, and only when there is more than them.
-    std::size_t shownFrom = chars.size();
-    if (digits > 3) {
-        std::size_t seen = 0;
-        while (shownFrom > 0 && seen < 3)
-            seen += IsDigit(chars[--shownFrom]) ? 1 : 0;
-    }
-    std::string out;
-    for (std::size_t i = 0; i < chars.size(); ++i)
-        out += i >= shownFrom && IsDigit(chars[i]) ? chars[i].toStdString() : std::string(kPrivacyMark);
+    if (digits.size() > 3)
+        for (std::size_t i = digits.size() - 3; i < digits.size(); ++i)
+            out += digits[i].toStdString();
     return out;
 }
 

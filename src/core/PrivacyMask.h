@@ -18,9 +18,9 @@ inline constexpr const char* kPrivacyMark = "○";
 // Blanks around the name are dropped first; an empty name stays empty.
 std::string MaskName(std::string_view name);
 
-// A phone keeps its last three digits, every other character becomes a mark:
-// "0912-345-678" → "○○○○○○○○○678". A phone of three digits or fewer is all marks, or it would
-// show in full.
+// A phone shows four marks and its last three digits, whatever its length and separators:
+// "0912-345-678" → "○○○○678" (short enough for a grid column to show the digits). A phone of
+// three digits or fewer shows only the marks, or it would show in full.
 std::string MaskPhone(std::string_view phone);
 
 // An address or e-mail shows only that it exists: always "○○○○", whatever its length.

@@ -38,15 +38,15 @@ TEST(PrivacyMask, NamesKeepTheirFirstCharacter) {
 
 TEST(PrivacyMask, PhonesShowTheirLastThreeDigits) {
     const std::pair<std::string, std::string> cases[] = {
-        {"0912345678", "○○○○○○○678"},
-        {"02-2345-6789", "○○○○○○○○○789"}, // separators are hidden too
-        {"(02) 2345 6789 ", "○○○○○○○○○○○789"},
-        {"0912-345-678 #9", "○○○○○○○○○○78○○9"}, // the last three digits, wherever they stand
-        {"1234", "○234"},
-        {"123", "○○○"}, // three digits or fewer would show in full: all hidden
-        {"12", "○○"},
-        {"7", "○"},
-        {"無", "○"},
+        {"0912345678", "○○○○678"},
+        {"02-2345-6789", "○○○○789"}, // separators and length are hidden too
+        {"(02) 2345 6789 ", "○○○○789"},
+        {"0912-345-678 #9", "○○○○789"}, // the last three digits, wherever they stand
+        {"1234", "○○○○234"},
+        {"123", "○○○○"}, // three digits or fewer would show in full: all hidden
+        {"12", "○○○○"},
+        {"無", "○○○○"},
+        {" ", ""},
         {"", ""},
     };
     for (const auto& [phone, shown] : cases)
@@ -75,8 +75,8 @@ TEST(PrivacyMask, SubjectAsShownHidesOnlyPersonalTexts) {
     EXPECT_EQ(masked.CustNo, "A0012"); // numbers stay: clients are found by them
     EXPECT_EQ(masked.Name, "王○○");
     EXPECT_EQ(masked.Addr, "○○○○");
-    EXPECT_EQ(masked.Tel, "○○○○○○○789");
-    EXPECT_EQ(masked.Tel2, "○○○○○○○678");
+    EXPECT_EQ(masked.Tel, "○○○○789");
+    EXPECT_EQ(masked.Tel2, "○○○○678");
     EXPECT_EQ(masked.Tel3, "");
     EXPECT_EQ(masked.Email, "○○○○");
     EXPECT_FALSE(masked.Male);

@@ -115,9 +115,9 @@ TEST_F(PrivacyListsTest, TheBrowserHidesNamesFindsThemByNameAndRevealsAClickedRo
         const char* number;
         QStringList shown;
     } masked[] = {
-        {"A01", {"王○○", "○○○○○○○789", "○○○○", "○○○○"}},
-        {"A02", {"A○○○○○○○○", "○○○○○○○678", "", ""}},
-        {"B03", {"林", "○○", "", ""}},
+        {"A01", {"王○○", "○○○○789", "○○○○", "○○○○"}},
+        {"A02", {"A○○○○○○○○", "○○○○678", "", ""}},
+        {"B03", {"林", "○○○○", "", ""}},
         {"B04", {"歐○○○", "", "", ""}},
     };
     for (const auto& m : masked) {
@@ -215,7 +215,7 @@ TEST_F(PrivacyMeasureWindowTest, ThePanelHidesNameAndPhoneAndAnUnwritableFileIsT
               "隱私模式已切換，但無法寫入檔案「MePrivacy.ini」，下次啟動時不會記得這個選擇。");
     EXPECT_TRUE(std::filesystem::is_directory(file));
     EXPECT_EQ(window_->NameText->text(), "王○○");
-    EXPECT_EQ(window_->TelText->text(), "○○○○○○○789");
+    EXPECT_EQ(window_->TelText->text(), "○○○○789");
     EXPECT_EQ(window_->NumberText->text(), "A01");
 
     std::filesystem::remove(file);
@@ -249,7 +249,7 @@ TEST_F(PrivacyAnalysisTest, ARememberedSwitchHidesThePanelButNotTheReport) {
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->Privacy->isChecked());
     EXPECT_EQ(page->NameText->text(), "王○○");
-    EXPECT_EQ(page->TelText->text(), "○○○○○○○789");
+    EXPECT_EQ(page->TelText->text(), "○○○○789");
     EXPECT_EQ(page->CustNoText->text(), "A01");
 
     RecordingPrintDevice paper;

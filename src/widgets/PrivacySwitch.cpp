@@ -38,11 +38,6 @@ PrivacySwitch::~PrivacySwitch() {
 
 void PrivacySwitch::Flip(bool on) {
     state_.PrivacyMode = on;
-    // Without a working directory there is nowhere to remember it; the mode still holds for this run.
-    if (!state_.WorkDir.empty() && !WritePrivacyFile(state_.PrivacyFilePath(), on))
-        ShowMsg(this, MsgType::InformCaution,
-                QStringLiteral("隱私模式已切換，但無法寫入檔案「%1」，下次啟動時不會記得這個選擇。")
-                    .arg(QString::fromUtf8(kPrivacyFileName)));
     // The switches of this shared state; a window may close one while the others are told.
     std::vector<PrivacySwitch*> mine;
     for (PrivacySwitch* s : LiveSwitches())
@@ -59,6 +54,12 @@ void PrivacySwitch::Flip(bool on) {
         if (std::find(live.begin(), live.end(), s) != live.end())
             emit s->privacyChanged(on);
     }
+    // Remembered only after every window hides the names: a message must not wait in front of them.
+    // Without a working directory there is nowhere to remember it; the mode still holds for this run.
+    if (!state_.WorkDir.empty() && !WritePrivacyFile(state_.PrivacyFilePath(), on))
+        ShowMsg(this, MsgType::InformCaution,
+                QStringLiteral("隱私模式已切換，但無法寫入檔案「%1」，下次啟動時不會記得這個選擇。")
+                    .arg(QString::fromUtf8(kPrivacyFileName)));
 }
 
 } // namespace oruk::gui

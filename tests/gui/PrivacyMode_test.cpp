@@ -208,11 +208,16 @@ TEST_F(PrivacyMeasureWindowTest, ThePanelHidesNameAndPhoneAndAnUnwritableFileIsT
     const auto file = dir / "MePrivacy.ini";
     std::filesystem::create_directories(file);
     EXPECT_EQ(window_->NameText->text(), "王小明");
-    auto texts = oruk::test::Answers({true});
+    QString message, nameBehindIt;
+    auto told = OnNextModal<TMeMsag>([&](TMeMsag* m) {
+        message = m->Memo1->toPlainText();
+        nameBehindIt = window_->NameText->text(); // hidden before the message waits for the operator
+        m->Button3->click();
+    });
     Click(window_->Privacy);
-    ASSERT_TRUE(WaitFor([&] { return texts->size() == 1; }));
-    EXPECT_EQ(texts->front(),
-              "隱私模式已切換，但無法寫入檔案「MePrivacy.ini」，下次啟動時不會記得這個選擇。");
+    ASSERT_TRUE(WaitFor([&] { return *told; }));
+    EXPECT_EQ(message, "隱私模式已切換，但無法寫入檔案「MePrivacy.ini」，下次啟動時不會記得這個選擇。");
+    EXPECT_EQ(nameBehindIt, "王○○");
     EXPECT_TRUE(std::filesystem::is_directory(file));
     EXPECT_EQ(window_->NameText->text(), "王○○");
     EXPECT_EQ(window_->TelText->text(), "○○○○789");

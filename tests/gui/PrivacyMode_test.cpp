@@ -263,10 +263,13 @@ TEST_F(PrivacyAnalysisTest, ARememberedSwitchHidesThePanelButNotTheReport) {
     EXPECT_TRUE(Drawn(paper.Recording(), "0223456789"));
     EXPECT_TRUE(Drawn(paper.Recording(), "台北市中正區"));
 
+    const std::string settings = Slurp(dir / "MeDefTw6c.ini");
     Click(page->Privacy);
     EXPECT_FALSE(ws->State().PrivacyMode);
     EXPECT_EQ(page->NameText->text(), "王小明");
     EXPECT_EQ(Slurp(dir / "MePrivacy.ini"), "0\r\n");
+    EXPECT_FALSE(settings.empty());
+    EXPECT_TRUE(Slurp(dir / "MeDefTw6c.ini") == settings); // the settings file keeps its lines
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/MeasurementRecord.h"
 #include "core/MeridianModel.h"
+#include "core/PrivacyFile.h"
 #include "core/Settings.h"
 #include "core/SortColumn.h"
 #include "core/WindowModes.h"
@@ -56,6 +57,9 @@ struct SharedState {
     oruk::ManualEntryMode ManualEntryMode = oruk::ManualEntryMode::None;
     oruk::SubjectEditorMode SubjectEditorMode = oruk::SubjectEditorMode::None;
     bool SubjectEditorSaved = false; // its last add was stored
+    // Names, phones, addresses and e-mail hidden on screen (never on paper); every window that
+    // shows subjects follows it. Remembered in PrivacyFilePath(), read when the main window starts.
+    bool PrivacyMode = false;
 
     // Settings were read or written: rebuild the derived tables.
     void RebuildTables() { tables = settings.Tables(); }
@@ -65,6 +69,7 @@ struct SharedState {
     void ReadSettings();         // a missing file reads as all fallbacks
     void WriteSettings();        // throws std::runtime_error when the file cannot be written
     void LoadOrCreateSettings(); // the program's start: read, or write the defaults when missing
+    std::filesystem::path PrivacyFilePath() const { return WorkDir / kPrivacyFileName; }
 
     // New measurement data (a stored point, a manual entry, a loaded record) reset the analysis
     // window's remembered page and chart choices.

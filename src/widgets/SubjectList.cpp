@@ -3,6 +3,7 @@
 #include "core/OleDate.h"
 #include "records/RecordGrids.h"
 #include "widgets/GradientHeader.h"
+#include "widgets/PrivacySwitch.h"
 #include "widgets/SubjectListModel.h"
 
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTableView>
@@ -81,6 +83,8 @@ SubjectList::SubjectList(Records& records, SharedState& state, QWidget* parent)
     SearchIcon->setFixedSize(20, 20);
     Example = new QLabel(this);
     Example->setObjectName(QStringLiteral("Example"));
+    Privacy = new PrivacySwitch(state_, this);
+    model_->SetPrivacy(state_.PrivacyMode);
 
     Grid = new QTableView(this);
     Grid->setObjectName(QStringLiteral("SubjectGrid"));
@@ -114,6 +118,7 @@ SubjectList::SubjectList(Records& records, SharedState& state, QWidget* parent)
     bar->addWidget(SearchIcon);
     bar->addWidget(Example);
     bar->addStretch();
+    bar->addWidget(Privacy);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
@@ -130,7 +135,13 @@ SubjectList::SubjectList(Records& records, SharedState& state, QWidget* parent)
             Search();
     });
     connect(SearchButton, &QToolButton::clicked, this, &SubjectList::Search);
+    connect(Privacy, &PrivacySwitch::privacyChanged, this, [this](bool on) {
+        model_->Reveal(std::nullopt);
+        model_->SetPrivacy(on);
+        emit shownChanged();
+    });
     connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        HideRevealedUnlessCurrent();
         if (!quiet_)
             emit currentSubjectChanged();
     });
@@ -139,6 +150,7 @@ SubjectList::SubjectList(Records& records, SharedState& state, QWidget* parent)
             emit subjectActivated();
     });
     Grid->installEventFilter(this);
+    Grid->viewport()->installEventFilter(this);
     SetActive(false);
     ApplySearchState();
 }
@@ -146,7 +158,35 @@ SubjectList::SubjectList(Records& records, SharedState& state, QWidget* parent)
 bool SubjectList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Grid && event->type() == QEvent::FocusIn)
         emit gridFocused();
+    // Seen before the grid moves its selection to the pressed row, which then keeps the reveal.
+    if (watched == Grid->viewport() && event->type() == QEvent::MouseButtonPress)
+        RevealRowAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     return QWidget::eventFilter(watched, event);
+}
+
+void SubjectList::RevealRowAt(const QPoint& viewportPos) {
+    if (!model_->Privacy())
+        return;
+    const QModelIndex at = Grid->indexAt(viewportPos);
+    const auto s = at.isValid() ? model_->SubjectAt(at.row()) : std::nullopt;
+    if (!s || model_->Revealed() == s->RowId)
+        return;
+    model_->Reveal(s->RowId);
+    emit shownChanged();
+}
+
+void SubjectList::HideRevealedUnlessCurrent() {
+    if (!model_->Revealed())
+        return;
+    const auto s = CurrentSubject();
+    if (s && s->RowId == *model_->Revealed())
+        return;
+    model_->Reveal(std::nullopt);
+    emit shownChanged();
+}
+
+bool SubjectList::ShowsInFull(const Subject& subject) const {
+    return model_->ShowsInFull(subject);
 }
 
 void SubjectList::SetIcon(int state) {

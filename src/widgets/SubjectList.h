@@ -15,6 +15,7 @@ class QToolButton;
 namespace oruk::gui {
 
 class GradientHeader;
+class PrivacySwitch;
 class SubjectListModel;
 
 // The subject list shared by the record browser, the save window and the comparison window:
@@ -51,6 +52,9 @@ public:
     void Search();
     int SearchIconState() const { return icon_; }
 
+    // False while privacy hides this subject's name and contacts (the row is not revealed).
+    bool ShowsInFull(const Subject& subject) const;
+
     SubjectListModel* Model() const { return model_; }
     QTableView* Grid = nullptr;
     GradientHeader* Header = nullptr;
@@ -58,6 +62,8 @@ public:
     QToolButton* SearchButton = nullptr;
     QLabel* SearchIcon = nullptr;
     QLabel* Example = nullptr;
+    // Privacy mode: a press on a row reveals that row until another row is selected.
+    PrivacySwitch* Privacy = nullptr;
 
 signals:
     void currentSubjectChanged();
@@ -65,6 +71,9 @@ signals:
     void subjectActivated(); // a double-click on a row
     void gridFocused();
     void databaseError();
+    // What the list hides changed (privacy switched, a row revealed or hidden again): a window
+    // that shows the selected subject shows it anew.
+    void shownChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +82,8 @@ private:
     void ApplySearchState();
     void SetIcon(int state);
     void RunSort();
+    void RevealRowAt(const QPoint& viewportPos);
+    void HideRevealedUnlessCurrent();
 
     Records& records_;
     SharedState& state_;

@@ -1,6 +1,7 @@
 #include "widgets/SubjectListModel.h"
 
 #include "core/OleDate.h"
+#include "core/PrivacyMask.h"
 #include "records/RecordGrids.h"
 
 #include <QColor>
@@ -8,6 +9,27 @@
 #include <algorithm>
 
 namespace oruk::gui {
+
+namespace {
+
+// The columns privacy hides: name; telephone, mobile and fax; address and e-mail.
+std::string MaskedCell(int column, const std::string& text) {
+    switch (column) {
+    case 2:
+        return MaskName(text);
+    case 7:
+    case 10:
+    case 11:
+        return MaskPhone(text);
+    case 8:
+    case 9:
+        return MaskHidden(text);
+    default:
+        return text;
+    }
+}
+
+} // namespace
 
 SubjectListModel::SubjectListModel(Records& records, QObject* parent)
     : QAbstractTableModel(parent), records_(records) {}
@@ -33,8 +55,27 @@ bool SubjectListModel::Run(int sortColumn) {
 void SubjectListModel::Refresh() {
     pages_.clear();
     pageUse_.clear();
+    AllCellsChanged();
+}
+
+void SubjectListModel::AllCellsChanged() {
     if (count_ > 0)
         emit dataChanged(index(0, 0), index(count_ - 1, kSubjectListColumns - 1));
+}
+
+void SubjectListModel::SetPrivacy(bool on) {
+    if (privacy_ == on)
+        return;
+    privacy_ = on;
+    AllCellsChanged();
+}
+
+void SubjectListModel::Reveal(std::optional<long long> rowId) {
+    if (revealed_ == rowId)
+        return;
+    revealed_ = rowId;
+    if (privacy_)
+        AllCellsChanged();
 }
 
 const std::vector<Subject>* SubjectListModel::Page(int page) const {
@@ -91,7 +132,7 @@ QVariant SubjectListModel::data(const QModelIndex& index, int role) const {
     const GridCellLook c = SubjectListCell(*s, index.row(), index.column(), now_);
     if (role == Qt::ForegroundRole)
         return QColor(c.colour.r, c.colour.g, c.colour.b);
-    return QString::fromStdString(c.text);
+    return QString::fromStdString(ShowsInFull(*s) ? c.text : MaskedCell(index.column(), c.text));
 }
 
 QVariant SubjectListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -29,6 +29,14 @@ public:
     void Refresh();
 
     std::optional<Subject> SubjectAt(int row) const;
+
+    // Privacy: names, phones, addresses and e-mail show masked, except in the one revealed row
+    // (by Subject::RowId, so it stays revealed wherever a new order puts it).
+    void SetPrivacy(bool on);
+    bool Privacy() const { return privacy_; }
+    void Reveal(std::optional<long long> rowId);
+    std::optional<long long> Revealed() const { return revealed_; }
+    bool ShowsInFull(const Subject& subject) const { return !privacy_ || revealed_ == subject.RowId; }
     // Rows read from the database since the last Run (the grid's reading, not the list's length).
     long long RowsRead() const { return rowsRead_; }
 
@@ -39,6 +47,7 @@ public:
 
 private:
     const std::vector<Subject>* Page(int page) const;
+    void AllCellsChanged();
 
     Records& records_;
     int sortColumn_ = 1;
@@ -47,6 +56,8 @@ private:
     mutable std::map<int, std::vector<Subject>> pages_;
     mutable std::vector<int> pageUse_; // least recently used first
     mutable long long rowsRead_ = 0;
+    bool privacy_ = false;
+    std::optional<long long> revealed_;
 };
 
 } // namespace oruk::gui

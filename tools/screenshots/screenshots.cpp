@@ -45,6 +45,7 @@ void TransferShots(ShotContext& ctx);
 void RecordShots(ShotContext& ctx);
 void PrintShots(ShotContext& ctx);
 void LaptopShots(ShotContext& ctx);
+void PrivacyShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
         RecordShots(ctx);
         CompareShots(ctx);
         PrintShots(ctx);
+        PrivacyShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.
     ws->Simulation()->Unplug();

@@ -4,9 +4,11 @@
 #include "analysis/gui/AnalysisControls.h"
 #include "analysis/gui/AnalysisSession.h"
 #include "core/OleDate.h"
+#include "core/PrivacyMask.h"
 #include "records/Records.h"
 #include "widgets/Lamp.h"
 #include "widgets/Look.h"
+#include "widgets/PrivacySwitch.h"
 #include "widgets/ValueGrid.h"
 
 #include <QComboBox>
@@ -40,6 +42,9 @@ ConditionPage::ConditionPage(AnalysisSession& session, QTableView* recordList, Q
     HighNote = new QLabel(QStringLiteral("以高電位能量評分"), subject);
     SetTextColour(HighNote, Qt::red);
     sg->addWidget(HighNote, 2, 2, 1, 3);
+    Privacy = new PrivacySwitch(session_.State(), subject);
+    sg->addWidget(Privacy, 2, 5, Qt::AlignRight);
+    connect(Privacy, &PrivacySwitch::privacyChanged, this, &ConditionPage::ShowIdentity);
     sg->setColumnStretch(5, 1);
 
     auto* indices = new QGroupBox(QStringLiteral("體能及精神狀況"), this);
@@ -156,14 +161,20 @@ ConditionPage::ConditionPage(AnalysisSession& session, QTableView* recordList, Q
     layout->addLayout(bottom);
 }
 
+void ConditionPage::ShowIdentity() {
+    const SharedState& st = session_.State();
+    const SubjectInfo shown = SubjectAsShown(st.subject, st.PrivacyMode);
+    NameText->setText(Q(shown.Name));
+    TelText->setText(Q(shown.Tel));
+}
+
 void ConditionPage::Fill() {
     const SubjectInfo& s = session_.State().subject;
     const MeasurementRecord& analysed = session_.Analysed();
     const AnalysisResult& result = session_.Result();
     const double now = OleNow();
     CustNoText->setText(Q(s.CustNo));
-    NameText->setText(Q(s.Name));
-    TelText->setText(Q(s.Tel));
+    ShowIdentity();
     BirthText->setText(s.Birth > 0 ? Q(ShortDateText(s.Birth)) : QString());
     AgeText->setText(s.Birth > 0 ? Q(FormatAge(s.Birth, now)) : QString());
     SexText->setText(s.Male ? QStringLiteral("男  性") : QStringLiteral("女  性"));

@@ -15,6 +15,7 @@ class QTableWidget;
 namespace oruk::gui {
 
 class AnalysisSession;
+class PrivacySwitch;
 class TALed;
 class ValueGrid;
 
@@ -37,6 +38,7 @@ public:
     QLabel* SexText = nullptr;
     QLabel* ModeText = nullptr;
     QLabel* HighNote = nullptr; // "以高電位能量評分"
+    PrivacySwitch* Privacy = nullptr;
     std::array<QLabel*, 5> IndexMeans{};
     std::array<QLabel*, 5> IndexRatio{};
     std::array<QLabel*, 5> IndexRange{};
@@ -56,6 +58,7 @@ public:
     QLabel* MeasureAgeText = nullptr;
 
 private:
+    void ShowIdentity(); // name and phone, masked in privacy mode
     void ShowBalanceIndex(int mode);
     void FillBalanceGrid();
     void FillGrid();

@@ -4,6 +4,7 @@
 #include "app/gui/LaunchReport.h"
 #include "app/gui/MeCust.h"
 #include "core/Branding.h"
+#include "core/PrivacyFile.h"
 #include "measurement/SharedResults.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
@@ -124,6 +125,7 @@ TMeForm::TMeForm(SharedState& state, DeviceControl* device, MainWindowHooks hook
     if (hooks_.loadSettings)
         state_.settings = hooks_.loadSettings(state_.WorkDir);
     state_.RebuildTables();
+    state_.PrivacyMode = ReadPrivacyFile(state_.PrivacyFilePath());
     statusBar()
         ->findChild<QLabel*>(QStringLiteral("SystemTitle"))
         ->setText(QString::fromStdString(state_.settings.SystemTitle));

@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisPage.h"
 #include "core/OleDate.h"
+#include "core/PrivacyMask.h"
 #include "device/DeviceControl.h"
 #include "measurement/SharedResults.h"
 #include "measurement/gui/Memnu.h"
@@ -168,7 +169,7 @@ void TMedec::OnShow() {
 }
 
 void TMedec::ShowSubject() {
-    const SubjectInfo& s = state_.subject;
+    const SubjectInfo s = SubjectAsShown(state_.subject, state_.PrivacyMode);
     NumberText->setText(Q(s.CustNo));
     NameText->setText(Q(s.Name));
     TelText->setText(Q(s.Tel));

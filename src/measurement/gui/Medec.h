@@ -31,6 +31,7 @@ class SimulatedDevice;
 
 namespace oruk::gui {
 
+class PrivacySwitch;
 class SegmentDisplay;
 class TALed;
 class ValueGrid;
@@ -99,6 +100,7 @@ public:
     QLabel* AgeNowText = nullptr;
     QLabel* TelText = nullptr;
     QToolButton* SexButton = nullptr;
+    PrivacySwitch* Privacy = nullptr;
     std::array<QAction*, 2> SexItem{}; // male, female
     QLabel* TitleText = nullptr;
     QLabel* TitleEnglish = nullptr;

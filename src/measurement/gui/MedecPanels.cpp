@@ -4,6 +4,7 @@
 #include "widgets/ChartView.h"
 #include "widgets/Lamp.h"
 #include "widgets/Look.h"
+#include "widgets/PrivacySwitch.h"
 #include "widgets/QtText.h"
 #include "widgets/SegmentDisplay.h"
 #include "widgets/ValueGrid.h"
@@ -268,6 +269,9 @@ QWidget* TMedec::BuildSubject() {
     SexButton->setMenu(sexMenu);
     grid->addWidget(sexLabel, 1, 4, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(SexButton, 1, 5, Qt::AlignLeft);
+    Privacy = new PrivacySwitch(state_, g);
+    grid->addWidget(Privacy, 0, 6, Qt::AlignRight);
+    connect(Privacy, &PrivacySwitch::privacyChanged, this, &TMedec::ShowSubject);
     for (int c : {1, 3, 5})
         grid->setColumnStretch(c, 1);
     return g;

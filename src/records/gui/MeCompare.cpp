@@ -1,6 +1,7 @@
 #include "records/gui/MeCompare.h"
 
 #include "core/OleDate.h"
+#include "core/PrivacyMask.h"
 #include "records/EnergyComparison.h"
 #include "widgets/ChartView.h"
 #include "widgets/MeasurementGrid.h"
@@ -73,6 +74,10 @@ TMeCompare::TMeCompare(SharedState& state, DbSession& database, QWidget* parent)
     Measurements->setObjectName(QStringLiteral("MeasurementGrid"));
     Measurements->setAccessibleName(QStringLiteral("數據資料"));
     connect(Subjects, &SubjectList::currentSubjectChanged, this, &TMeCompare::LoadMeasurements);
+    connect(Subjects, &SubjectList::shownChanged, this, [this] {
+        ShowBlock(0, &input_.source);
+        ShowBlock(1, input_.comparison ? &*input_.comparison : nullptr);
+    });
     connect(Measurements, &MeasurementGrid::measurementActivated, this, &TMeCompare::ChooseFromGrid);
     // The grid with the focus shows the active header, the other the inactive one.
     connect(Subjects, &SubjectList::gridFocused, this, [this] {
@@ -197,7 +202,8 @@ void TMeCompare::ShowBlock(int block, const ComparisonSide* side) {
         return;
     }
     const ComparisonBlockTexts t = BlockTextsOf(*side);
-    const std::string texts[6] = {t.number, t.name, t.energy, t.potential, t.date, t.time};
+    const std::string name = state_.PrivacyMode ? MaskName(t.name) : t.name;
+    const std::string texts[6] = {t.number, name, t.energy, t.potential, t.date, t.time};
     for (int i = 0; i < 6; ++i)
         Value[block][i]->setText(Qs(texts[i]));
     Value[block][3]->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3);")

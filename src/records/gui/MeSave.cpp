@@ -1,5 +1,6 @@
 #include "records/gui/MeSave.h"
 
+#include "core/PrivacyMask.h"
 #include "device/DeviceControl.h"
 #include "records/MeasurementSave.h"
 #include "records/gui/SubjectEditor.h"
@@ -44,6 +45,7 @@ TMeSave::TMeSave(SharedState& state, DbSession& db, DeviceControl* device, QWidg
         SaveButton->setEnabled(selection_.has_value());
     });
     connect(List, &SubjectList::subjectActivated, this, &TMeSave::AskAndStore);
+    connect(List, &SubjectList::shownChanged, this, &TMeSave::ShowPanel);
 
     auto* panel = new QGroupBox(QStringLiteral("將數據儲存至本受測者中"), this);
     panel->setObjectName(QStringLiteral("Panel"));
@@ -112,7 +114,7 @@ void TMeSave::TakeSelectionFromList() {
 void TMeSave::ShowPanel() {
     const SavePanel p = selection_ ? SavePanelOf(*selection_) : SavePanelWithout(state_.subject.Male);
     NumberValue->setText(Q(p.number));
-    NameValue->setText(Q(p.name));
+    NameValue->setText(Q(selection_ && !List->ShowsInFull(*selection_) ? MaskName(p.name) : p.name));
     BirthValue->setText(Q(p.birthday));
     SexValue->setText(Q(p.sex));
 }

@@ -1,10 +1,10 @@
 #include "app/gui/MeForm.h"
 
 #include "app/gui/AboutBox.h"
-#include "app/gui/LaunchReport.h"
 #include "app/gui/MeCust.h"
 #include "core/Branding.h"
 #include "measurement/SharedResults.h"
+#include "widgets/LaunchReport.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/ToolBarBuilder.h"

@@ -28,6 +28,18 @@ Rgb PointGradeColour(int grade) {
 
 } // namespace
 
+Rgb SexTextColour(bool male) {
+    return male ? kTextGreen : kTextRed;
+}
+
+Rgb PotentialTextColour(bool highVoltage) {
+    return highVoltage ? kTextRed : kTextGreen;
+}
+
+SelectionColours RecordListSelection(bool complete) {
+    return {complete ? kBalanceBlue : kTextRed, kColouredSelection};
+}
+
 IndexRowView IndexRowFor(int index, const AnalysisResult& r, bool male) {
     IndexRowView row;
     row.label = IndexLabel(index);

@@ -16,7 +16,18 @@ inline constexpr Rgb kGradeOlive{128, 128, 0};
 inline constexpr Rgb kGradeRed{255, 0, 0};
 inline constexpr Rgb kBarCaution{251, 214, 4};
 inline constexpr Rgb kBalanceBlue{0, 0, 255};
-inline constexpr Rgb kAverageTitleOrange{238, 149, 21};
+inline constexpr Rgb kAverageTitleOrange = kTextOrange;
+
+// The subject panel's sex and measuring-potential texts: female and high potential in red.
+Rgb SexTextColour(bool male);
+Rgb PotentialTextColour(bool highVoltage);
+
+// The record list keeps the selected row's text blue (analysed) or red (incomplete); the tint
+// under it is light so that text stays readable.
+struct SelectionColours {
+    Rgb text, background;
+};
+SelectionColours RecordListSelection(bool complete);
 
 // One of the five index rows of the first page.
 struct IndexRowView {

@@ -35,4 +35,14 @@ inline double ContrastRatio(Rgb a, Rgb b) {
 }
 inline constexpr double kReadableContrast = 4.5;
 
+// Texts in colours of our own lie on white lists or on the window's light grey (the Fusion style's
+// window colour). The classic pure red, green and orange read badly on both; these darker shades
+// keep their meaning and reach kReadableContrast.
+inline constexpr Rgb kWindowGrey{0xEF, 0xEF, 0xEF};
+inline constexpr Rgb kTextRed{200, 0, 0};
+inline constexpr Rgb kTextGreen{0, 120, 0};
+inline constexpr Rgb kTextOrange{160, 80, 0};
+// Under a selected row whose text keeps its own colour: a light tint instead of the dark highlight.
+inline constexpr Rgb kColouredSelection{216, 230, 250};
+
 } // namespace oruk

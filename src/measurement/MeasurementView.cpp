@@ -76,6 +76,7 @@ PointTexts PointTextsOf(int position, const DisplayTables& tables, int pictureSt
     t.point = std::string(m.SourcePoint);
     t.pictureSource = std::string(m.SourcePoint);
     t.pictureEnglish = std::string(m.EnglishName);
+    t.pictureTitle = std::string(m.Channel) + std::string(m.Name) + "\n" + t.pictureEnglish;
     t.pictureFile = PointPictureFileName(tables.PointIndexByPos[position], pictureStyle);
     return t;
 }

@@ -51,6 +51,8 @@ std::string AgeYearsText(double birth, double then);
 // and the picture file.
 struct PointTexts {
     std::string position, meridian, point, pictureSource, pictureEnglish, pictureFile;
+    // The title over the picture: the meridian's Chinese name over its English one.
+    std::string pictureTitle;
     friend bool operator==(const PointTexts&, const PointTexts&) = default;
 };
 PointTexts PointTextsOf(int position, const DisplayTables& tables, int pictureStyle);

@@ -10,7 +10,7 @@ ComparisonBlockTexts BlockTextsOf(const ComparisonSide& side) {
     t.name = side.name;
     t.energy = Format("%3.1f", side.bodyEnergy);
     t.potential = side.highVoltage ? "高電位" : "標準電位";
-    t.potentialColour = side.highVoltage ? kRed : kGreen;
+    t.potentialColour = side.highVoltage ? kTextRed : kTextGreen;
     t.date = ShortDateText(side.date);
     t.time = TimeText(side.date);
     return t;

@@ -121,6 +121,7 @@ protected:
         AnalysisWindowContext c{state, &main, &texts, &programs, {}, {}};
         c.launch = [this](const std::string& program, const std::string& params) {
             launched.emplace_back(program, params);
+            return LaunchOutcome{LaunchKind::Program, program, program, params, true, LaunchProblem::None};
         };
         c.saveSettings = [this](const Settings& settings) {
             saved.push_back(settings);

@@ -469,8 +469,12 @@ TEST_F(AnalysisWindowTest, MatchingUserProgramsAreListedWithDescriptionAndLaunch
     std::vector<std::pair<std::string, std::string>> launched;
     DatabaseConnections& db = ws_->Connections();
     AnalysisWindowContext context{State(), db.main.get(), db.texts.get(), db.programs.get(), {}, {}};
-    context.launch = [&launched](const std::string& prg, const std::string& params) {
+    bool programGone = false;
+    context.launch = [&launched, &programGone](const std::string& prg, const std::string& params) {
         launched.emplace_back(prg, params);
+        if (programGone)
+            return LaunchOutcome{LaunchKind::NotStarted, "", prg, params, false, LaunchProblem::NotFound};
+        return LaunchOutcome{LaunchKind::Program, prg, prg, params, true, LaunchProblem::None};
     };
     TMeany w(context, &ws_->MainWindow());
     w.show();
@@ -485,6 +489,17 @@ TEST_F(AnalysisWindowTest, MatchingUserProgramsAreListedWithDescriptionAndLaunch
     QTest::mouseClick(w.LaunchButton[0], Qt::LeftButton);
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], std::make_pair(std::string("player"), std::string("a.mp4")));
+    // A program that cannot be found is not a silent click: the operator reads what to check.
+    programGone = true;
+    QString told;
+    auto seen = OnNextModal<TMeMsag>([&told](TMeMsag* m) {
+        told = m->Memo1->toPlainText();
+        m->Button3->click();
+    });
+    QTest::mouseClick(w.LaunchButton[0], Qt::LeftButton);
+    EXPECT_TRUE(*seen);
+    EXPECT_EQ(told, QStringLiteral("找不到程式「player」，沒有啟動任何程式。請在「用戶資料設定」的「外掛功能"
+                                   "」頁檢查執行功能程式。"));
 
     // "全選" then "貼上": an empty line and the description join the treatment record.
     EXPECT_FALSE(w.PasteButton[3]->isEnabled());

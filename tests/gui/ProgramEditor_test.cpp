@@ -125,8 +125,10 @@ protected:
     }
     TMeProf& Open() {
         window = std::make_unique<TMeProf>(db, nullptr);
-        window->SetLauncher(
-            [this](const std::string& p, const std::string& a) { launched.emplace_back(p, a); });
+        window->SetLauncher([this](const std::string& p, const std::string& a) {
+            launched.emplace_back(p, a);
+            return LaunchOutcome{LaunchKind::Program, p, p, a, true, LaunchProblem::None};
+        });
         window->show();
         return *window;
     }

@@ -79,11 +79,13 @@ TEST(PointTextsTest, SideLimbMeridianPointAndPictureOfAPosition) {
     EXPECT_EQ(first.point, "太淵 LU9");
     EXPECT_EQ(first.pictureSource, "太淵 LU9");
     EXPECT_EQ(first.pictureEnglish, "Lung Meridian(LU)");
+    EXPECT_EQ(first.pictureTitle, "手太陰肺經\nLung Meridian(LU)");
     EXPECT_EQ(first.pictureFile, "PLh1.bmp");
     EXPECT_EQ(PointTextsOf(7, standard, 2).position, "右  手");
     const PointTexts foot = PointTextsOf(19, standard, 3);
     EXPECT_EQ(foot.position, "右  腳");
     EXPECT_EQ(foot.meridian, "足太陰 脾經");
+    EXPECT_EQ(foot.pictureTitle, "足太陰脾經\nSpleen Meridian(SP)");
     EXPECT_EQ(foot.pictureFile, "CRf1.bmp");
 
     // Position 2 of the alternative order is the large intestine, position 8 its right point.

@@ -1,5 +1,6 @@
 // Printing as an operator meets it: the print page with its preview button, the preview of the
-// analysis report, and the user settings as the first start opens them.
+// analysis report, Qt's own print and file dialogs (in Chinese), and the user settings as the first
+// start opens them.
 #include "Shots.h"
 #include "analysis/gui/Meany.h"
 #include "analysis/gui/PrintOptionsPanel.h"
@@ -9,6 +10,8 @@
 #include "widgets/ReportPrinting.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTabWidget>
@@ -16,6 +19,24 @@
 #include <memory>
 
 namespace oruk::shots {
+
+namespace {
+
+// Clicks `button` and, once the modal dialog of type T it opens is up, saves it as <name> and
+// closes it. A dialog that does not come (no printer system here) is left out.
+template <typename T> void ShootQtDialog(QPushButton* button, const QString& name) {
+    QTimer::singleShot(200, qApp, [name] {
+        if (!WaitFor([] { return qobject_cast<T*>(QApplication::activeModalWidget()) != nullptr; }))
+            return;
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        Settle();
+        Save(dialog, name);
+        dialog->reject();
+    });
+    button->click();
+}
+
+} // namespace
 
 void PrintShots(ShotContext& ctx) {
     {
@@ -62,6 +83,8 @@ void PrintShots(ShotContext& ctx) {
         }
     });
     w->PrintOptions->PreviewButton->click();
+    ShootQtDialog<QPrintDialog>(w->PrintOptions->SetupButton, QStringLiteral("print-setup-dialog"));
+    ShootQtDialog<QFileDialog>(w->PrintOptions->PrintButton, QStringLiteral("print-pdf-file-dialog"));
     w->reject();
 }
 

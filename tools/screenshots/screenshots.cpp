@@ -13,6 +13,7 @@
 #include "reference/gui/Meadv.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
+#include "widgets/QtTranslations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ApplyWorkstationLook(app);
+    InstallQtTranslations(app); // Qt's own dialogs in the pictures as the operator sees them
     if (argc < 2) {
         std::cerr << "usage: oruk-screenshots OUTDIR [--size WxH | --laptop]\n";
         return 2;

@@ -17,7 +17,7 @@ AnalysisSession::AnalysisSession(AnalysisWindowContext context)
     : ctx_(std::move(context)), records_(std::make_unique<RecordListModel>(ctx_.main)) {
     if (!ctx_.launch)
         ctx_.launch = [](const std::string& program, const std::string& params) {
-            LaunchProgram(program, params);
+            return LaunchProgram(program, params);
         };
     analysed_ = ctx_.state.current;
     if (Usable(ctx_.texts)) {
@@ -201,11 +201,10 @@ const Program* AnalysisSession::ChooseExpert(int row) {
     return Expert();
 }
 
-bool AnalysisSession::LaunchExpertKey(int n) {
+std::optional<LaunchOutcome> AnalysisSession::LaunchExpertKey(int n) {
     if (!expert_ || n < 1 || n > 4)
-        return false;
-    ctx_.launch(TrimText(expert_->ProPrg[n]), TrimText(expert_->ProParm[n]));
-    return true;
+        return std::nullopt;
+    return ctx_.launch(TrimText(expert_->ProPrg[n]), TrimText(expert_->ProParm[n]));
 }
 
 const Program* AnalysisSession::ChooseReference(int row) {

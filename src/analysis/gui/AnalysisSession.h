@@ -8,6 +8,7 @@
 #include "charts/AnalysisReport.h"
 #include "charts/Charts.h"
 #include "charts/ReportOptions.h"
+#include "core/Launcher.h"
 #include "core/SharedState.h"
 #include "programs/ProgramLibrary.h"
 #include "records/Records.h"
@@ -30,7 +31,7 @@ struct AnalysisWindowContext {
     DbSession* texts = nullptr;    // MEMTDB
     DbSession* programs = nullptr; // the reference programs
     // Starts a program's launch button (LaunchProgram by default).
-    std::function<void(const std::string& program, const std::string& params)> launch;
+    std::function<LaunchOutcome(const std::string& program, const std::string& params)> launch;
     // Writes the settings file; false when it could not be written.
     std::function<bool(const Settings& settings)> saveSettings;
 };
@@ -122,8 +123,8 @@ public:
     // The user's program of a row of the matches, read from the main database; nullptr when none.
     const Program* ChooseExpert(int row);
     const Program* Expert() const { return expert_ ? &*expert_ : nullptr; }
-    // Starts the chosen program's function key n (1..4); false when no program is chosen.
-    bool LaunchExpertKey(int n);
+    // Starts the chosen program's function key n (1..4); nothing when no program is chosen.
+    std::optional<LaunchOutcome> LaunchExpertKey(int n);
     // The reference program of a row of its matches, read by name; nullptr when none.
     const Program* ChooseReference(int row);
     const Program* Reference() const { return reference_ ? &*reference_ : nullptr; }

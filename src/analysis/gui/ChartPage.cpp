@@ -3,8 +3,10 @@
 #include "analysis/gui/AnalysisControls.h"
 #include "analysis/gui/AnalysisSession.h"
 #include "charts/ChartChoice.h"
+#include "core/Colours.h"
 #include "widgets/ChartView.h"
 #include "widgets/Lamp.h"
+#include "widgets/Look.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -56,7 +58,7 @@ ChartPage::ChartPage(AnalysisSession& session, QTableView* recordList, QLabel* u
     QFont bold = LowEnergyLabel->font();
     bold.setBold(true);
     LowEnergyLabel->setFont(bold);
-    SetTextColour(LowEnergyLabel, Qt::red);
+    SetTextColour(LowEnergyLabel, ToQColor(kTextRed));
     buttons->addWidget(LowEnergyLamp2);
     buttons->addWidget(LowEnergyLabel);
     RecordListButton = MakeToolButton(this, QStringLiteral("載入分析紀錄"), QStringLiteral("load-record"));
@@ -94,8 +96,9 @@ ChartPage::ChartPage(AnalysisSession& session, QTableView* recordList, QLabel* u
     blink_ = new QTimer(this);
     blink_->setInterval(500);
     connect(blink_, &QTimer::timeout, this, [this] {
-        const bool lit = LowEnergyLabel->palette().color(QPalette::WindowText) == QColor(Qt::red);
-        SetTextColour(LowEnergyLabel, lit ? window()->palette().color(QPalette::Window) : QColor(Qt::red));
+        const QColor red = ToQColor(kTextRed);
+        const bool lit = LowEnergyLabel->palette().color(QPalette::WindowText) == red;
+        SetTextColour(LowEnergyLabel, lit ? window()->palette().color(QPalette::Window) : red);
     });
 }
 

@@ -40,7 +40,7 @@ ConditionPage::ConditionPage(AnalysisSession& session, QTableView* recordList, Q
     TelText = AddField(sg, 1, 4, QStringLiteral("電話:"), subject);
     ModeText = AddField(sg, 2, 0, QStringLiteral("測量方式:"), subject);
     HighNote = new QLabel(QStringLiteral("以高電位能量評分"), subject);
-    SetTextColour(HighNote, Qt::red);
+    SetTextColour(HighNote, ToQColor(kTextRed));
     sg->addWidget(HighNote, 2, 2, 1, 3);
     Privacy = new PrivacySwitch(session_.State(), subject);
     sg->addWidget(Privacy, 2, 5, Qt::AlignRight);
@@ -178,10 +178,10 @@ void ConditionPage::Fill() {
     BirthText->setText(s.Birth > 0 ? Q(ShortDateText(s.Birth)) : QString());
     AgeText->setText(s.Birth > 0 ? Q(FormatAge(s.Birth, now)) : QString());
     SexText->setText(s.Male ? QStringLiteral("男  性") : QStringLiteral("女  性"));
-    SetTextColour(SexText, s.Male ? QColor(0, 128, 0) : QColor(Qt::red));
+    SetTextColour(SexText, ToQColor(SexTextColour(s.Male)));
     ModeText->setText(analysed.HighVoltage ? QStringLiteral("高電位(擴大)")
                                            : QStringLiteral("標準電位(正常)"));
-    SetTextColour(ModeText, analysed.HighVoltage ? QColor(Qt::red) : QColor(0, 128, 0));
+    SetTextColour(ModeText, ToQColor(PotentialTextColour(analysed.HighVoltage)));
     HighNote->setVisible(analysed.HighVoltage);
 
     for (int i = 0; i < 5; ++i) {

@@ -8,6 +8,7 @@
 #include "analysis/gui/PrintOptionsPanel.h"
 #include "analysis/gui/ProgramPage.h"
 #include "analysis/gui/RecordListModel.h"
+#include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/PdfFileChoice.h"
 #include "widgets/ReportPrinting.h"
@@ -60,6 +61,12 @@ const AdvicePageLayout& DietLayout() {
                                           {"花草茶", "advice-tea"},
                                           {"按  摩", "advice-massage"}}};
     return layout;
+}
+
+QString RecordListStyle(bool complete) {
+    const SelectionColours c = RecordListSelection(complete);
+    return QStringLiteral("QTableView { selection-color: %1; selection-background-color: %2; }")
+        .arg(ToQColor(c.text).name(), ToQColor(c.background).name());
 }
 
 } // namespace
@@ -189,7 +196,7 @@ void TMeany::BuildRecordLists() {
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setStyleSheet(QStringLiteral("QTableView { selection-color: blue; }"));
+        view->setStyleSheet(RecordListStyle(true));
         return view;
     };
     RecordList1 = makeView(QStringLiteral("分析紀錄"));
@@ -205,7 +212,7 @@ void TMeany::BuildRecordLists() {
     Unfinished1 = new QLabel(QStringLiteral("Unfinished"), this);
     Unfinished2 = new QLabel(QStringLiteral("Unfinished"), this);
     for (QLabel* l : {Unfinished1, Unfinished2}) {
-        SetTextColour(l, Qt::red);
+        SetTextColour(l, ToQColor(kTextRed));
         l->hide();
     }
 }
@@ -330,9 +337,8 @@ void TMeany::RecordRowChanged(int row, int previous) {
     if (outcome.choice == RecordChoice::NoRow)
         return;
     const bool complete = outcome.choice == RecordChoice::Analysed;
-    const QString colour = complete ? QStringLiteral("blue") : QStringLiteral("red");
     for (QTableView* v : {RecordList1, RecordList2})
-        v->setStyleSheet(QStringLiteral("QTableView { selection-color: %1; }").arg(colour));
+        v->setStyleSheet(RecordListStyle(complete));
     Unfinished1->setVisible(!complete);
     Unfinished2->setVisible(!complete);
     if (!complete)
@@ -364,7 +370,7 @@ void TMeany::done(int result) {
         return; // the window stays, the edit still marked, so closing again tries again
     if (!session_->KeepChoices(PageControl1->currentIndex(), PrintOptions->Options(),
                                IndexSelector->currentIndex()))
-        ShowMsg(this, MsgType::InformImportant, QStringLiteral("設定檔無法寫入，列印選項將不會保留到下次。"));
+        ShowMsg(this, MsgType::InformCaution, QStringLiteral("設定檔無法寫入，列印選項將不會保留到下次。"));
     chartPage_->StopBlinking();
     QDialog::done(result);
 }

@@ -3,6 +3,7 @@
 #include "analysis/gui/AnalysisControls.h"
 #include "analysis/gui/AnalysisSession.h"
 #include "records/Records.h"
+#include "widgets/LaunchReport.h"
 #include "widgets/PictureBox.h"
 
 #include <QComboBox>
@@ -38,7 +39,10 @@ ProgramPage::ProgramPage(AnalysisSession& session, QWidget* parent) : QWidget(pa
         LaunchButton[n - 1]->setAccessibleName(LaunchButton[n - 1]->text());
         LaunchButton[n - 1]->setEnabled(false);
         launchRow->addWidget(LaunchButton[n - 1]);
-        connect(LaunchButton[n - 1], &QPushButton::clicked, this, [this, n] { session_.LaunchExpertKey(n); });
+        connect(LaunchButton[n - 1], &QPushButton::clicked, this, [this, n] {
+            if (const auto outcome = session_.LaunchExpertKey(n))
+                TellLaunchProblem(this, *outcome);
+        });
     }
     launchRow->addStretch();
     auto* selectRow = new QHBoxLayout;

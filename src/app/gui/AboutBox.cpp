@@ -2,6 +2,7 @@
 
 #include "core/Branding.h"
 #include "core/Launcher.h"
+#include "widgets/LaunchReport.h"
 #include "widgets/Look.h"
 
 #include <QFrame>
@@ -74,8 +75,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
         QStringLiteral("URL: <a href=\"%1\">%1</a>").arg(Branding::WebAddress().toHtmlEscaped()));
     UrlLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     UrlLabel->setOpenExternalLinks(false);
-    connect(UrlLabel, &QLabel::linkActivated, this,
-            [] { LaunchProgram(std::string(), Branding::WebAddress().toStdString()); });
+    connect(UrlLabel, &QLabel::linkActivated, this, [this] {
+        TellLaunchProblem(this, LaunchProgram(std::string(), Branding::WebAddress().toStdString()));
+    });
 
     auto* service = new QVBoxLayout;
     service->setSpacing(4);

@@ -1,9 +1,9 @@
 #include "app/gui/MeCust.h"
 
-#include "app/gui/LaunchReport.h"
 #include "core/SettingsFile.h"
 #include "db/ServerDatabase.h"
 #include "widgets/FileChoosers.h"
+#include "widgets/LaunchReport.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/ToolBarBuilder.h"

@@ -1,11 +1,11 @@
 #include "app/gui/MeForm.h"
 
 #include "app/gui/AboutBox.h"
-#include "app/gui/LaunchReport.h"
 #include "app/gui/MeCust.h"
 #include "core/Branding.h"
 #include "core/PrivacyFile.h"
 #include "measurement/SharedResults.h"
+#include "widgets/LaunchReport.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/ToolBarBuilder.h"

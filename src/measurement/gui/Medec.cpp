@@ -271,7 +271,7 @@ void TMedec::ShowPoint(int position) {
     PositionText->setText(Q(t.position));
     MeridianText->setText(Q(t.meridian));
     PointText->setText(Q(t.point));
-    PictureEnglish->setText(Q(t.pictureEnglish));
+    PictureEnglish->setText(Q(t.pictureTitle));
     PictureSource->setText(Q(t.pictureSource));
     ShowPicture();
     Picture->setVisible(true);

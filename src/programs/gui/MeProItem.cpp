@@ -6,6 +6,7 @@
 #include "programs/ProgramItemEditing.h"
 #include "widgets/DiscardQuestion.h"
 #include "widgets/FileChoosers.h"
+#include "widgets/LaunchReport.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/PictureBox.h"
@@ -171,8 +172,9 @@ TMeProItem::TMeProItem(ProgramLibrary& library, const std::optional<Program>& cu
             if (!file.isEmpty())
                 ParamsEdit[k]->setText(file);
         });
-        connect(TestButton[k], &QToolButton::clicked, this,
-                [this, k] { launch_(Trimmed(ProgramEdit[k]), Trimmed(ParamsEdit[k])); });
+        connect(TestButton[k], &QToolButton::clicked, this, [this, k] {
+            TellLaunchProblem(this, launch_(Trimmed(ProgramEdit[k]), Trimmed(ParamsEdit[k])));
+        });
         const int r = static_cast<int>(k);
         g->addWidget(KeyBox[k], r, 0);
         g->addWidget(HintEdit[k], r, 1);

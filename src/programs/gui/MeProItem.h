@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Launcher.h"
 #include "programs/ProgramLibrary.h"
 
 #include <QDialog>
@@ -22,7 +23,7 @@ class PictureBox;
 class TMeProItem : public QDialog {
     Q_OBJECT
 public:
-    using Launcher = std::function<void(const std::string& program, const std::string& params)>;
+    using Launcher = std::function<LaunchOutcome(const std::string& program, const std::string& params)>;
     using Sound = std::function<void(int)>;
 
     // current: the program to change; none opens the window to add one.

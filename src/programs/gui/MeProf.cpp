@@ -7,6 +7,7 @@
 #include "programs/gui/MeProGrp.h"
 #include "programs/gui/MeProItem.h"
 #include "widgets/DbFailureMessage.h"
+#include "widgets/LaunchReport.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/PictureBox.h"
@@ -64,7 +65,7 @@ TMeProf::TMeProf(DbSession& db, DeviceControl* device, QWidget* parent)
     : QDialog(parent), db_(db), library_(db), device_(device) {
     setObjectName(QStringLiteral("MeProf"));
     setWindowTitle(QStringLiteral("自訂專家療程"));
-    launch_ = [](const std::string& p, const std::string& a) { LaunchProgram(p, a); };
+    launch_ = [](const std::string& p, const std::string& a) { return LaunchProgram(p, a); };
 
     programs_ = new LibraryGridModel(
         {QStringLiteral("Index"), QStringLiteral("療程編號"), QStringLiteral("療程名稱")},
@@ -604,7 +605,7 @@ void TMeProf::RunFunctionKey(int k) {
     if (!current_ || !current_->FunctionKeyEnabled(k))
         return;
     auto trim = [](const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); };
-    launch_(trim(current_->ProPrg[k]), trim(current_->ProParm[k]));
+    TellLaunchProblem(this, launch_(trim(current_->ProPrg[k]), trim(current_->ProParm[k])));
 }
 
 void TMeProf::done(int r) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Launcher.h"
 #include "db/DbSession.h"
 #include "programs/ProgramEditor.h"
 #include "programs/ProgramLibrary.h"
@@ -34,7 +35,7 @@ class PictureBox;
 class TMeProf : public QDialog {
     Q_OBJECT
 public:
-    using Launcher = std::function<void(const std::string& program, const std::string& params)>;
+    using Launcher = std::function<LaunchOutcome(const std::string& program, const std::string& params)>;
 
     TMeProf(DbSession& db, DeviceControl* device, QWidget* parent = nullptr);
 

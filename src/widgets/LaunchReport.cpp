@@ -1,4 +1,4 @@
-#include "app/gui/LaunchReport.h"
+#include "widgets/LaunchReport.h"
 
 #include "widgets/MeMsag.h"
 

@@ -1,3 +1,4 @@
+#include "MeasurementFixture.h"
 #include "RecordsGuiFixture.h"
 #include "core/OleDate.h"
 #include "records/gui/SubjectEditor.h"
@@ -192,7 +193,7 @@ TEST_F(SubjectEditorTest, InvisibleNumberCharactersAndImpossibleBirthdaysAreRefu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto e = Open(SubjectEditorMode::AddFromBrowser);
-        QTest::keyClicks(e->Number, c.number);
+        oruk::test::TypeChinese(e->Number, c.number); // as an input method commits it
         ASSERT_EQ(e->Number->text(), c.number);
         QTest::keyClicks(e->NameBox, "Ho");
         if (c.birthday.isValid()) {

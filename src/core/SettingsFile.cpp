@@ -51,6 +51,24 @@ void SyncDirectory(const fs::path& dir) {
         ::fsync(d.fd);
 }
 
+// The file a path names once its symbolic links are followed: a settings file kept elsewhere
+// (another disk, a shared folder) and linked into the working directory is written where it lives,
+// and the link stays a link.
+fs::path FollowLinks(const fs::path& file) {
+    fs::path at = file;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)))
+            return at;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec)
+            ThrowErrno("cannot follow the link", at, ec.value());
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    throw std::runtime_error("the settings file " + file.string() +
+                             " is a link in a loop of links; it was left as it is");
+}
+
 } // namespace
 
 std::string SettingsFileText(const Settings& settings) {
@@ -128,11 +146,12 @@ std::optional<Settings> ReadSettingsFile(const fs::path& file) {
     return ParseSettingsFileText(content);
 }
 
-void WriteSettingsFile(const fs::path& file, const Settings& settings) {
-    if (!MayWriteFile(file))
-        throw std::runtime_error("the settings file " + file.string() + " is " +
-                                 PathKindName(KindOfPath(file)) +
+void WriteSettingsFile(const fs::path& named, const Settings& settings) {
+    if (!MayWriteFile(named))
+        throw std::runtime_error("the settings file " + named.string() + " is " +
+                                 PathKindName(KindOfPath(named)) +
                                  ", not a regular file; it was left as it is");
+    const fs::path file = FollowLinks(named);
     const std::string content = SettingsFileText(settings);
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
 

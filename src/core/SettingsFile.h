@@ -28,8 +28,9 @@ inline constexpr long long kSettingsFileSizeLimit = 1 << 20;
 std::optional<Settings> ReadSettingsFile(const std::filesystem::path& file);
 
 // Writes all 78 lines. The new file replaces the old one only once it is complete,
-// so a crash never leaves a truncated settings file. Throws std::runtime_error on failure, and
-// when the path names anything but a regular file (which is never replaced).
+// so a crash never leaves a truncated settings file. A symbolic link is followed: the file it
+// leads to is replaced and the link stays. Throws std::runtime_error on failure, and when the path
+// names (or its link leads to) anything but a regular file, which is never replaced.
 void WriteSettingsFile(const std::filesystem::path& file, const Settings& settings);
 
 // Program start: read WorkDir/MeDefTw6c.ini, or write the defaults (today as calibration date)

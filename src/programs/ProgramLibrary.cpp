@@ -1,5 +1,6 @@
 #include "programs/ProgramLibrary.h"
 
+#include "core/EntryRules.h"
 #include "db/NumberKey.h"
 #include "programs/ProgramEditor.h"
 
@@ -209,12 +210,14 @@ int ProgramLibrary::ProgramCount() {
 ProgramChangeResult ProgramLibrary::AddProgram(const Program& p) {
     const std::string no = Trim(p.ProNo);
     if (no.empty())
-        return {ProgramChange::EmptyNumber, {}, 0, {}};
+        return {ProgramChange::EmptyNumber, {}, 0, {}, {}};
     if (const auto tooLong = ProgramFieldTooLong(p))
-        return {ProgramChange::TooLong, {}, 0, *tooLong};
+        return {ProgramChange::TooLong, {}, 0, *tooLong, {}};
+    if (auto why = NumberRefusal(no))
+        return {ProgramChange::Refused, {}, 0, {}, std::move(*why)};
     DbTransaction tx(db_);
     if (const auto other = FindProgram(no))
-        return {ProgramChange::Duplicate, Trim(other->ProName), 0, {}};
+        return {ProgramChange::Duplicate, Trim(other->ProName), 0, {}, {}};
     QString cols = QString("ProNo, %1, ProName, ProData, ProPict, ProScal, ProFN").arg(kProgramKeyColumn),
             marks = "?, ?, ?, ?, ?, ?, ?";
     for (const char* g : {"ProScrp", "ProPrg", "ProParm"})
@@ -226,7 +229,7 @@ ProgramChangeResult ProgramLibrary::AddProgram(const Program& p) {
         db_.InsertReturningKey("INSERT INTO MEPRO (" + cols + ") VALUES (" + marks + ") RETURNING MKEY",
                                QVariantList{ToQ(no), ToQ(FoldedNumber(no))} + ProgramValues(p));
     tx.Commit();
-    return {ProgramChange::Done, {}, mkey, {}};
+    return {ProgramChange::Done, {}, mkey, {}, {}};
 }
 
 ProgramChangeResult ProgramLibrary::ChangeProgram(const Program& p) {
@@ -234,15 +237,15 @@ ProgramChangeResult ProgramLibrary::ChangeProgram(const Program& p) {
     Program texts = p;
     texts.ProNo.clear();
     if (const auto tooLong = ProgramFieldTooLong(texts))
-        return {ProgramChange::TooLong, {}, 0, *tooLong};
+        return {ProgramChange::TooLong, {}, 0, *tooLong, {}};
     DbTransaction tx(db_);
     const int n = db_.Exec("UPDATE MEPRO SET " + ProgramSetList() + " WHERE MKEY = ?",
                            ProgramValues(p) + QVariantList{p.MKey})
                       .numRowsAffected();
     if (n == 0)
-        return {ProgramChange::NotFound, {}, 0, {}};
+        return {ProgramChange::NotFound, {}, 0, {}, {}};
     tx.Commit();
-    return {ProgramChange::Done, {}, p.MKey, {}};
+    return {ProgramChange::Done, {}, p.MKey, {}, {}};
 }
 
 int ProgramLibrary::DeleteProgram(int mkey) {

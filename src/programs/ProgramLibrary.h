@@ -70,12 +70,13 @@ ConditionMasks EncodeConditionBoxes(const ConditionBoxes& boxes);
 // Blank masks count as all "0"; items 3 and 5 tick "異常" for any digit but 0.
 ConditionBoxes DecodeConditionMasks(const std::string& proCond, const std::string& proAnd);
 
-enum class ProgramChange { Done, Duplicate, NotFound, EmptyNumber, TooLong };
+enum class ProgramChange { Done, Duplicate, NotFound, EmptyNumber, TooLong, Refused };
 struct ProgramChangeResult {
     ProgramChange outcome = ProgramChange::Done;
     std::string duplicateName;
     int mkey = 0;         // the new program's key after an add
     FieldTooLong tooLong; // with TooLong
+    std::string refusal;  // with Refused: why the number cannot be taken, in words
 };
 // The first text of a program or a condition longer than its column takes (number 12, name 24,
 // function key texts 150; condition name 24, description 50 characters); nothing when all fit.
@@ -97,7 +98,8 @@ public:
     std::optional<Program> FindProgramByName(const std::string& proName); // reference programs
     int ProgramCount();
 
-    // Adds a program (number trimmed, refused when taken in any letter case).
+    // Adds a program (number trimmed, refused when taken in any letter case, and Refused when it
+    // holds invisible or control characters, as subject numbers are).
     ProgramChangeResult AddProgram(const Program& p);
     // Writes every column of the program with p.MKey except its number.
     ProgramChangeResult ChangeProgram(const Program& p);

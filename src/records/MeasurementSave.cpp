@@ -60,6 +60,8 @@ SaveOutcome StoreCurrentMeasurement(Records& records, SharedState& state, const 
     std::optional<int> mkey;
     try {
         mkey = records.SaveMeasurementUnderRow(selection.RowId, state.current);
+    } catch (const EntryRefused&) {
+        return SaveOutcome::BeforeBirth;
     } catch (const DbError& e) {
         return e.GetKind() == DbError::Kind::Connection ? SaveOutcome::ServerLost
                                                         : SaveOutcome::DatabaseError;
@@ -81,6 +83,8 @@ std::string SaveFailureMessage(SaveOutcome outcome) {
         return "這位受測者已不在資料庫中，數據沒有儲存。請重新選擇受測者。";
     case SaveOutcome::ServerLost:
         return kServerLostMessage;
+    case SaveOutcome::BeforeBirth:
+        return std::string(kMeasuredBeforeBirthText) + "數據沒有儲存。";
     case SaveOutcome::DatabaseError:
         break;
     }

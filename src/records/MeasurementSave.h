@@ -41,7 +41,8 @@ std::string SaveAgainQuestion(const StoredCopy& copy);
 // row (PREMEA of that row raised only by a newer one, in the same transaction); then the selection
 // becomes the current subject and the new row's key CurMKey. On failure the shared state is left
 // as it was.
-enum class SaveOutcome { Saved, SubjectGone, DatabaseError, ServerLost };
+// A measurement dated before the selected subject's birthday is refused (BeforeBirth).
+enum class SaveOutcome { Saved, SubjectGone, DatabaseError, ServerLost, BeforeBirth };
 SaveOutcome StoreCurrentMeasurement(Records& records, SharedState& state, const Subject& selection);
 std::string SaveFailureMessage(SaveOutcome outcome);
 

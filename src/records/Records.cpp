@@ -88,6 +88,17 @@ QString MeasurementSetList() {
     return cols + ", MEMO1 = ?";
 }
 
+SubjectChangeResult Refused(std::string why) {
+    return {SubjectChange::Refused, {}, {}, std::move(why)};
+}
+
+// A measurement dated before the birthday of the subject row it goes under is not written.
+void RefuseBeforeBirth(DbSession& db, const QVariant& subjectRow, double meDate) {
+    const double birth = db.Scalar("SELECT DBIRTH FROM MECUST WHERE rowid = ?", {subjectRow}).toDouble();
+    if (auto why = MeasuredBeforeBirthRefusal(birth, meDate))
+        throw EntryRefused(*why);
+}
+
 double BirthdayValue(double birth) {
     return birth > 0 ? std::trunc(birth) : 0.0;
 }
@@ -404,13 +415,17 @@ bool Records::NumberShared(const SubjectRow& row) {
 SubjectChangeResult Records::AddSubject(const Subject& s) {
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
-        return {SubjectChange::EmptyNumber, {}, {}};
+        return {SubjectChange::EmptyNumber, {}, {}, {}};
     if (const auto tooLong = SubjectFieldTooLong(s))
-        return {SubjectChange::TooLong, {}, *tooLong};
+        return {SubjectChange::TooLong, {}, *tooLong, {}};
+    if (auto why = NumberRefusal(n))
+        return Refused(std::move(*why));
+    if (auto why = BirthdayRefusal(s.Birth, OleNow()))
+        return Refused(std::move(*why));
     try {
         DbTransaction tx(db_);
         if (auto other = FindSubject(n))
-            return {SubjectChange::Duplicate, TrimText(other->Name), {}};
+            return {SubjectChange::Duplicate, TrimText(other->Name), {}, {}};
         db_.Exec(
             QString(
                 "INSERT INTO MECUST (%1, %2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -431,13 +446,13 @@ SubjectChangeResult Records::AddSubject(const Subject& s) {
 
 SubjectChangeResult Records::TakenBy(const std::string& number) {
     const auto other = FindSubject(number);
-    return {SubjectChange::Duplicate, other ? TrimText(other->Name) : std::string(), {}};
+    return {SubjectChange::Duplicate, other ? TrimText(other->Name) : std::string(), {}, {}};
 }
 
 SubjectChangeResult Records::ChangeSubject(long long rowId, const Subject& s) {
     const std::string n = TrimText(s.CustNo);
     if (n.empty())
-        return {SubjectChange::EmptyNumber, {}, {}};
+        return {SubjectChange::EmptyNumber, {}, {}, {}};
     try {
         return ChangeSubjectRow(rowId, n, s);
     } catch (const DbError& e) {
@@ -451,11 +466,17 @@ SubjectChangeResult Records::ChangeSubjectRow(long long rowId, const std::string
     DbTransaction tx(db_);
     const auto row = LockSubjectRow(rowId);
     if (!row)
-        return {SubjectChange::NotFound, {}, {}};
+        return {SubjectChange::NotFound, {}, {}, {}};
     const std::string o = TrimText(row->custNo);
     const QVariant rowid = row->rowid;
     if (const auto tooLong = ChangedFieldTooLong(rowid, s))
-        return {SubjectChange::TooLong, {}, *tooLong};
+        return {SubjectChange::TooLong, {}, *tooLong, {}};
+    if (auto why = n != o ? NumberRefusal(n) : std::nullopt)
+        return Refused(std::move(*why));
+    const double storedBirth = db_.Scalar("SELECT DBIRTH FROM MECUST WHERE rowid = ?", {rowid}).toDouble();
+    if (auto why = BirthdayValue(s.Birth) != BirthdayValue(storedBirth) ? BirthdayRefusal(s.Birth, OleNow())
+                                                                        : std::nullopt)
+        return Refused(std::move(*why));
     const QVariantList fields{ToQ(TrimText(s.Name)), s.Male ? 1 : 0,         BirthdayValue(s.Birth),
                               ToQ(TrimText(s.Addr)), ToQ(TrimText(s.Tel)),   ToQ(TrimText(s.Tel2)),
                               ToQ(TrimText(s.Tel3)), ToQ(TrimText(s.Email)), ToQ(s.Memo)};
@@ -464,7 +485,7 @@ SubjectChangeResult Records::ChangeSubjectRow(long long rowId, const std::string
     if (n != o) {
         // A number differing only in letter case counts as taken, even by the subject itself.
         if (auto other = FindSubject(n))
-            return {SubjectChange::Duplicate, TrimText(other->Name), {}};
+            return {SubjectChange::Duplicate, TrimText(other->Name), {}, {}};
         // Measurements name their subject by number only: where another subject shares the old
         // number nobody can tell whose they are, so they stay under it rather than leave with one.
         const bool shared = NumberShared(*row);
@@ -581,6 +602,7 @@ std::optional<int> Records::SaveUnder(const std::optional<SubjectRow>& subject,
                                       const MeasurementRecord& record) {
     if (!subject)
         return std::nullopt;
+    RefuseBeforeBirth(db_, subject->rowid, record.MeDate);
     const int mkey = InsertMeasurement(subject->custNo, record, true);
     db_.Exec("UPDATE MECUST SET PREMEA = ? WHERE rowid = ? AND PREMEA < ?",
              {record.MeDate, subject->rowid, record.MeDate});
@@ -592,6 +614,7 @@ std::optional<int> Records::AddMeasurementByHand(const std::string& custNo, cons
     const auto subject = FindSubjectRow(custNo);
     if (!subject)
         return std::nullopt;
+    RefuseBeforeBirth(db_, subject->rowid, record.MeDate);
     const int mkey = InsertMeasurement(subject->custNo, record, false);
     SetLatestToNewest(subject->custNo);
     tx.Commit();
@@ -603,7 +626,8 @@ bool Records::ChangeMeasurement(int mkey, const MeasurementRecord& record) {
     const auto row = FindMeasurement(mkey);
     if (!row)
         return false;
-    FindSubjectRow(row->CustNo); // the lock
+    if (const auto subject = FindSubjectRow(row->CustNo)) // the lock
+        RefuseBeforeBirth(db_, subject->rowid, record.MeDate);
     db_.Exec("UPDATE MEDATA SET " + MeasurementSetList() + " WHERE MKEY = ?",
              MeasurementValues(record, false) + QVariantList{mkey});
     SetLatestToNewest(row->CustNo);

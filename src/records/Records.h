@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EntryRules.h"
 #include "core/MeasurementRecord.h"
 #include "core/SharedState.h"
 #include "db/DbSession.h"
@@ -43,7 +44,6 @@ struct StoredMeasurement {
 };
 
 // The calculated columns of the subject and measurement lists, computed one way for every list.
-inline constexpr double kNoBirthdayLimit = 4000; // a birthday of 4000 days or less counts as none
 struct SubjectDisplay {
     std::string RENO, Sex_S, DBIRTH_C, MEAGE, PREMEA_C;
 };
@@ -82,11 +82,12 @@ inline constexpr int kAddrMaxLength = 50;
 inline constexpr int kEmailMaxLength = 50;
 inline constexpr int kTelMaxLength = 30;
 
-enum class SubjectChange { Done, Duplicate, NotFound, EmptyNumber, TooLong };
+enum class SubjectChange { Done, Duplicate, NotFound, EmptyNumber, TooLong, Refused };
 struct SubjectChangeResult {
     SubjectChange outcome = SubjectChange::Done;
     std::string duplicateName; // the name of the subject that already has the number
     FieldTooLong tooLong;      // with TooLong
+    std::string refusal;       // with Refused: why, in words (the number or birthday rules)
 };
 // The first shown field of a subject whose trimmed text is longer than the editor takes (number
 // 15, name 20, address 50, e-mail 50, telephones 30 characters); nothing when all fit.
@@ -122,6 +123,8 @@ public:
     std::optional<Subject> FindSubjectByRow(long long rowId);
     // Every subject with the number (letter case ignored), in the order they were stored.
     std::vector<Subject> SubjectsNumbered(const std::string& custNo);
+    // A number or birthday the entry rules refuse is not written (Refused); a change is held to
+    // them only where it changes the number or the birthday.
     SubjectChangeResult AddSubject(const Subject& s);
     // Writes every shown field of the subject row; a new number takes its measurements along in
     // the same transaction, unless another subject shares the old number: measurements are linked
@@ -139,6 +142,8 @@ public:
     std::optional<int> PositionOfMeasurement(const std::string& custNo, int mkey);
     int MeasurementCount(const std::string& custNo);
     std::optional<StoredMeasurement> FindMeasurement(int mkey);
+    // Every write of a measurement below throws EntryRefused, writing nothing, when its date lies
+    // before the subject's birthday.
     // Appends the measurement under the subject, raising PREMEA only when newer; one transaction.
     // Returns the new MKEY; nullopt (nothing written) when no subject has that number.
     std::optional<int> SaveMeasurement(const std::string& custNo, const MeasurementRecord& record);

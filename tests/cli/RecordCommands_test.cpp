@@ -225,5 +225,71 @@ TEST_F(RecordCommands, AnalyzeAStoredLiverExcessMeasurement) {
     EXPECT_EQ(Files(refOnly), before);
 }
 
+// Stored texts holding tabs, line breaks or terminal controls keep the subject listing one line of
+// twelve fields a subject; ordinary texts are listed as they are.
+TEST_F(RecordCommands, TheSubjectListingEscapesItsTexts) {
+    ASSERT_EQ(Cli({"subject", "add", "--no", "E1", "--name", "A\tB\nC", "--addr", "x\\y\x1b[31m", "--tel",
+                   "1\r2", "--email", "m\u202Ee"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(Cli({"subject", "add", "--no", "E2", "--name", "王小明", "--addr", "台北市 1號", "--birth",
+                   "1980-05-01"})
+                  .exitCode,
+              0);
+    const CliRun run = Cli({"subjects"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<QStringList> lines;
+    for (const QString& line : QString::fromStdString(run.out).split('\n', Qt::SkipEmptyParts))
+        lines.push_back(line.split('\t'));
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    for (const QStringList& fields : lines)
+        EXPECT_EQ(fields.size(), 12) << fields.join('|').toStdString();
+    EXPECT_EQ(lines[0][1], "E1");
+    EXPECT_EQ(lines[0][2], "A\\tB\\nC");
+    EXPECT_EQ(lines[0][7], "1\\r2");
+    EXPECT_EQ(lines[0][8], "x\\\\y\\x1B[31m");
+    EXPECT_EQ(lines[0][9], "m\\u202Ee");
+    EXPECT_EQ(lines[1].mid(1, 2), (QStringList{"E2", "王小明"}));
+    EXPECT_EQ(lines[1][4], "1980-05-01");
+    EXPECT_EQ(lines[1][8], "台北市 1號");
+    // The JSON list gives the texts themselves.
+    EXPECT_EQ(JsonList({"subjects"})[0].toObject()["NAME"].toString(), "A\tB\nC");
+}
+
+// One rule for numbers and birthdays in every command: a number with an invisible character, a
+// birthday before 1910-12-14 or after today, and a measurement dated before the birthday are
+// refused in words (exit 2) and change nothing.
+TEST_F(RecordCommands, NumbersBirthdaysAndMeasuringDatesFollowOneRule) {
+    ASSERT_EQ(Cli({"subject", "add", "--no", "R1", "--birth", "1980-05-01"}).exitCode, 0);
+    const std::string early = "生日不可早於 1910年12月14日";
+    const std::string beforeBirth = "測量日期早於受測者的生日，測量年齡不可能是負數。";
+    const struct {
+        QStringList args;
+        std::string words;
+    } cases[] = {
+        {{"subject", "add", "--no", "R1\u200B"}, "編號中有看不見的字元或控制字元"},
+        {{"subject", "change", "--no", "R1", "--new-no", "R\u20601"}, "編號中有看不見的字元或控制字元"},
+        {{"subject", "add", "--no", "R2", "--birth", "1905-06-01"}, early},
+        {{"subject", "add", "--no", "R2", "--birth", "2999-01-01"}, "生日不可晚於今天。"},
+        {{"subject", "change", "--no", "R1", "--birth", "1910-12-13"}, early},
+        {{"save", "--subject", "R1", "--values", Values(40), "--date", "1980-04-30T20:00"}, beforeBirth},
+        {{"analyze", "--values", Values(40), "--birth", "1980-05-01", "--date", "1980-04-30"}, beforeBirth},
+        {{"analyze", "--values", Values(40), "--birth", "1900-01-01", "--date", "1980-04-30"}, early},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(" ").toStdString() << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    }
+    const QJsonArray subjects = JsonList({"subjects"});
+    ASSERT_EQ(subjects.size(), 1);
+    EXPECT_EQ(subjects[0].toObject()["CUSTNO"].toString(), "R1");
+    EXPECT_EQ(subjects[0].toObject()["DBIRTH"].toString(), "1980-05-01");
+    EXPECT_TRUE(JsonList({"measurements", "--subject", "R1"}).isEmpty());
+    // The birthday itself is a measuring day like any later one.
+    EXPECT_EQ(Cli({"save", "--subject", "R1", "--values", Values(40), "--date", "1980-05-01T08:00"}).exitCode,
+              0);
+}
+
 } // namespace
 } // namespace oruk

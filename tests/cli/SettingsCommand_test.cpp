@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -208,4 +209,31 @@ TEST_F(SettingsCommandTest, WithoutWorkdirUsesTheDefaultWorkingDirectory) {
     const auto read = ReadSettingsFile(dir / "Sorvan" / "ORUK" / kSettingsFileName);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->OrgUnit, "Here");
+}
+
+// A settings file linked into the working directory stays linked: --set rewrites the file the
+// link leads to.
+TEST_F(SettingsCommandTest, SetWritesThroughASymbolicLink) {
+    fs::create_directories(dir / "shared");
+    const fs::path real = dir / "shared" / "clinic.ini";
+    ASSERT_EQ(RunSettingsCommand(WorkDir() + QStringList{"--set", "OrgName=Before"}).exitCode, 0);
+    fs::rename(file, real);
+    fs::create_symlink("shared/clinic.ini", file);
+    const CliRun r = RunSettingsCommand(WorkDir() + QStringList{"--set", "OrgName=After"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(ReadSettingsFile(real)->OrgName, "After");
+}
+
+// The NAME=VALUE listing keeps one setting a line whatever a text holds.
+TEST_F(SettingsCommandTest, TheListingEscapesLineBreaksAndControls) {
+    const CliRun r =
+        RunSettingsCommand(WorkDir() + QStringList{"--set", "UserFuncHint[3]=say \"hi\"\nbye", "--set",
+                                                   "OrgUnit=a\tb\\c\x1b[2J", "--set", "OrgName=素凡 Clinic"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\nUserFuncHint[3]=say \"hi\"\\nbye\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nOrgUnit=a\\tb\\\\c\\x1B[2J\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nOrgName=素凡 Clinic\n"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 78);
+    EXPECT_EQ(ReadSettingsFile(file)->OrgUnit, "a\tb\\c\x1b[2J"); // the file keeps the text itself
 }

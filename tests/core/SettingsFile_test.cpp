@@ -495,3 +495,67 @@ TEST_F(SettingsFileTest, SharedStateRebuildsItsTablesAfterReadAndWrite) {
     EXPECT_EQ(state.tables.MeridianOrder, DefaultDisplayTables().MeridianOrder);
     EXPECT_EQ(state.tables.MeridianCoefficient, DefaultMeridianCoefficients());
 }
+
+// A settings file linked into the working directory is written where it lives: the link stays a
+// link, the file behind it (however many links away, relative or absolute) gets the new values.
+// A link to anything but a regular file, or a loop of links, is refused and nothing changes.
+TEST_F(SettingsFileTest, WritingFollowsSymbolicLinks) {
+    fs::create_directories(dir / "elsewhere");
+    const fs::path real = dir / "elsewhere" / "real.ini";
+    Settings s;
+    s.OrgName = "Linked";
+    const std::pair<const char*, std::function<void()>> links[] = {
+        {"relative", [&] { fs::create_symlink("elsewhere/real.ini", file); }},
+        {"absolute", [&] { fs::create_symlink(real, file); }},
+        {"two hops",
+         [&] {
+             fs::create_symlink(real, dir / "hop");
+             fs::create_symlink("hop", file);
+         }},
+    };
+    for (const auto& [name, make] : links) {
+        SCOPED_TRACE(name);
+        fs::remove(file);
+        fs::remove(dir / "hop");
+        Put(real, FileWith({}));
+        ::chmod(real.c_str(), 0640);
+        make();
+        WriteSettingsFile(file, s);
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(ReadSettingsFile(real)->OrgName, "Linked");
+        EXPECT_EQ(ReadSettingsFile(file)->OrgName, "Linked");
+        struct stat st {};
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        // No temporary file left beside the link or the target.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "elsewhere"), fs::directory_iterator()), 1);
+    }
+
+    // A link whose target is missing creates the target, not a file in the link's place.
+    fs::remove(file);
+    fs::remove(real);
+    fs::create_symlink(real, file);
+    WriteSettingsFile(file, s);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(ReadSettingsFile(real)->OrgName, "Linked");
+
+    // Refused: a link to a FIFO, and a loop.
+    fs::remove(file);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", file);
+    EXPECT_THROW(WriteSettingsFile(file, s), std::runtime_error);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::symlink_status(dir / "fifo").type(), fs::file_type::fifo);
+    fs::remove(file);
+    fs::create_symlink("loop", file);
+    fs::create_symlink(kSettingsFileName, dir / "loop");
+    try {
+        WriteSettingsFile(file, s);
+        ADD_FAILURE() << "not refused";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "the settings file " + file.string() +
+                                             " is a link in a loop of links; it was left as it is");
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop"));
+}

@@ -140,6 +140,28 @@ TEST_F(MeSaveTest, SavingAStoredMeasurementAgainAsksFirst) {
     EXPECT_NE(state.current.MKey, first);
 }
 
+// A measurement dated before the chosen subject's birthday is refused in words; nothing is stored
+// and the window stays open.
+TEST_F(MeSaveTest, AMeasurementBeforeTheBirthdayIsRefused) {
+    state.subject.CustNo = "A1"; // born on day 30000
+    state.current.MeDate = 29999.75;
+    auto w = Open();
+    QString notice;
+    auto seen = OnNextModal<TMeMsag>([&](TMeMsag* m) {
+        notice = m->Memo1->toPlainText();
+        m->Button3->click();
+    });
+    Click(w->SaveButton);
+    ASSERT_TRUE(WaitFor([&] { return *seen; }));
+    EXPECT_EQ(notice,
+              QStringLiteral(
+                  "測量日期早於受測者的生日，測量年齡不可能是負數。請確認測量日期與生日。數據沒有儲存。"));
+    EXPECT_FALSE(w->Stored());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Rows("A1"), 0);
+    EXPECT_EQ(state.current.MKey, 0);
+}
+
 TEST_F(MeSaveTest, AnEmptySubjectListCountsZero) {
     db->Exec("DELETE FROM MEDATA");
     db->Exec("DELETE FROM MECUST");

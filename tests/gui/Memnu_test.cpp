@@ -141,6 +141,43 @@ TEST_F(MemnuTest, EnterInThePickerAndClearKeepTheWindowOpen) {
     EXPECT_DOUBLE_EQ(state.current.Values[3], 20); // nothing written before a save
 }
 
+// A measurement typed in with a date before the subject's birthday is refused in words, on adding
+// and on changing; the window stays open and nothing is written.
+TEST_F(MemnuTest, ADateBeforeTheBirthdayIsRefused) {
+    CreateMainFile(dir / "main.db");
+    DbSession db(dir / "main.db", DbMode::ReadWrite);
+    EnsureNumberKeys(db);
+    Records records(db);
+    Subject s;
+    s.CustNo = "B1";
+    s.Birth = QDate(1899, 12, 30).daysTo(QDate(1980, 5, 1));
+    ASSERT_EQ(records.AddSubject(s).outcome, SubjectChange::Done);
+    MeasurementRecord r;
+    r.MeDate = s.Birth + 400;
+    r.Values.fill(10);
+    const int mkey = *records.SaveMeasurement("B1", r);
+    for (int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        auto w = Open(mode, &records, {mode == 1 ? mkey : 0, "B1"});
+        TypeAt(*w, 1, QStringLiteral("20"));
+        if (!w->DateTick->isChecked())
+            QTest::mouseClick(w->DateTick, Qt::LeftButton, {}, QPoint(6, w->DateTick->height() / 2));
+        w->DatePicker->setDate(QDate(1980, 4, 30));
+        auto told = Answers({true});
+        Click(w->SaveButton);
+        ASSERT_TRUE(WaitFor([&] { return !told->isEmpty(); }));
+        EXPECT_EQ(
+            told->value(0),
+            QStringLiteral(
+                "測量日期早於受測者的生日，測量年齡不可能是負數。請確認測量日期與生日。數據沒有儲存。"));
+        EXPECT_FALSE(w->Saved());
+        EXPECT_TRUE(w->isVisible());
+    }
+    EXPECT_EQ(records.MeasurementCount("B1"), 1);
+    EXPECT_DOUBLE_EQ(records.FindMeasurement(mkey)->MeDate, s.Birth + 400);
+    EXPECT_DOUBLE_EQ(records.FindMeasurement(mkey)->Values[1], 10);
+}
+
 TEST_F(MemnuTest, ModesOneAndTwoWriteTheDatabase) {
     CreateMainFile(dir / "main.db");
     DbSession db(dir / "main.db", DbMode::ReadWrite);

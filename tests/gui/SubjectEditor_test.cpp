@@ -1,3 +1,4 @@
+#include "MeasurementFixture.h"
 #include "RecordsGuiFixture.h"
 #include "core/OleDate.h"
 #include "records/gui/SubjectEditor.h"
@@ -168,6 +169,43 @@ TEST_F(SubjectEditorTest, EnterMovesOnAndTheBirthdayTickFollowsWhatWasTyped) {
     EXPECT_TRUE(f->BirthdayTick->isChecked());
     QTest::mouseClick(f->SaveButton, Qt::LeftButton);
     EXPECT_EQ(records->FindSubject("B2").value().Birth, QDate(1899, 12, 30).daysTo(QDate(1980, 5, 17)));
+}
+
+// A number with an invisible character and a birthday outside 1910-12-14 .. today are refused in
+// words; the dialog stays open with what was typed and nothing is stored.
+TEST_F(SubjectEditorTest, InvisibleNumberCharactersAndImpossibleBirthdaysAreRefused) {
+    AddSubject("Z1", "Lee");
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* what;
+        QString number;
+        QDate birthday; // invalid: none ticked
+        QString notice;
+    } cases[] = {
+        {"zero-width space", QString::fromUtf8("Z\u200B1"), QDate(),
+         "編號中有看不見的字元或控制字元（例如零寬空白、定位字元、全形空白），看起來與另一個編號相同卻不相同"
+         "。"
+         "請刪除這些字元後重新輸入編號。資料沒有儲存。"},
+        {"1905", "Z2", QDate(1905, 6, 1),
+         "生日不可早於 1910年12月14日：更早的日期無法當作生日。沒有生日請取消生日的勾選。資料沒有儲存。"},
+        {"tomorrow", "Z3", today.addDays(1), "生日不可晚於今天。資料沒有儲存。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = Open(SubjectEditorMode::AddFromBrowser);
+        oruk::test::TypeChinese(e->Number, c.number); // as an input method commits it
+        ASSERT_EQ(e->Number->text(), c.number);
+        QTest::keyClicks(e->NameBox, "Ho");
+        if (c.birthday.isValid()) {
+            QTest::keyClick(e->NameBox, Qt::Key_Return); // ticks the birthday
+            e->Birthday->setDate(c.birthday);
+        }
+        EXPECT_EQ(SaveExpectingNotice(*e), c.notice);
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(e->Number->text(), c.number);
+        EXPECT_FALSE(state.SubjectEditorSaved);
+        EXPECT_EQ(records->SubjectCount(), 1);
+    }
 }
 
 TEST_F(SubjectEditorTest, ChangingWithoutTouchingTheBirthdayKeepsNone) {

@@ -165,6 +165,20 @@ TEST_P(ProgramLibraryTest, ProgramNumbersFoldAsSubjectNumbersDo) {
     EXPECT_EQ(lib.DeleteProgram(lib.FindProgram("ｐｒｏ")->MKey), 2);
 }
 
+// A program number that differs from another only by an invisible character is refused in words,
+// as a subject number is; nothing is written.
+TEST_P(ProgramLibraryTest, ProgramNumbersWithInvisibleCharactersAreRefused) {
+    ASSERT_EQ(lib.AddProgram(Make("P1", "First")).outcome, ProgramChange::Done);
+    for (const char* typed : {"P\u200B1", "P1\uFEFF", "P\t1"}) {
+        SCOPED_TRACE(typed);
+        const auto r = lib.AddProgram(Make(typed, "Second"));
+        EXPECT_EQ(r.outcome, ProgramChange::Refused);
+        EXPECT_EQ(r.refusal, "編號中有看不見的字元或控制字元（例如零寬空白、定位字元、全形空白），"
+                             "看起來與另一個編號相同卻不相同。請刪除這些字元後重新輸入編號。");
+        EXPECT_EQ(lib.ProgramCount(), 1);
+    }
+}
+
 TEST_P(ProgramLibraryTest, TextsLongerThanTheirColumnsAreRefused) {
     auto text = [](int n) {
         std::string t;

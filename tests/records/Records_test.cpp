@@ -1,8 +1,11 @@
 #include "RecordsFixture.h"
+#include "core/OleDate.h"
 #include "db/NumberKey.h"
 #include "records/Records.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <tuple>
 
 namespace oruk::test {
@@ -572,6 +575,99 @@ TEST_P(RecordsTest, StoredMeasurementRoundTrip) {
     // An empty STD loads as 24 zeros.
     db.Exec("UPDATE MEDATA SET STD = '' WHERE MKEY = ?", {mkey});
     EXPECT_EQ(records.LoadMeasurement(mkey)->record.Std, PointValues{});
+}
+
+// A number that differs from another only by characters nobody sees is refused in words, on adding
+// and on renumbering; nothing is written. Keeping a stored number as it is stays possible.
+TEST_P(RecordsTest, NumbersWithInvisibleCharactersAreRefused) {
+    const std::string refusal = "編號中有看不見的字元或控制字元（例如零寬空白、定位字元、全形空白），"
+                                "看起來與另一個編號相同卻不相同。請刪除這些字元後重新輸入編號。";
+    ASSERT_EQ(records.AddSubject(Make("A1", "Amy")).outcome, SubjectChange::Done);
+    for (const std::string& number : {"A\u200B1", "A1\u2060", "A\t1", "A\u30001"}) {
+        SCOPED_TRACE(number);
+        const SubjectChangeResult added = records.AddSubject(Make(number, "Ben"));
+        EXPECT_EQ(added.outcome, SubjectChange::Refused);
+        EXPECT_EQ(added.refusal, refusal);
+        const SubjectChangeResult renumbered = records.ChangeSubject(Row("A1"), Make(number, "Amy"));
+        EXPECT_EQ(renumbered.outcome, SubjectChange::Refused);
+        EXPECT_EQ(renumbered.refusal, refusal);
+        EXPECT_EQ(records.SubjectCount(), 1);
+        EXPECT_EQ(records.FindSubject("A1")->CustNo, "A1");
+    }
+    // A stored number with such a character (an older file) keeps it while the rest changes.
+    db.Exec("UPDATE MECUST SET CUSTNO = ?", {QString::fromStdString("A1\u200B")});
+    Subject kept = records.ListSubjects(1, 0, 1).at(0);
+    kept.Tel = "02-1";
+    EXPECT_EQ(records.ChangeSubject(kept.RowId, kept).outcome, SubjectChange::Done);
+    EXPECT_EQ(records.ListSubjects(1, 0, 1).at(0).Tel, "02-1");
+}
+
+// A birthday before 1910-12-14 would be stored yet shown as none; one after today gives a negative
+// age. Both are refused in words on adding and on changing the birthday; a stored one from an
+// older file stays while other fields change.
+TEST_P(RecordsTest, BirthdaysOutsideTheirRangeAreRefused) {
+    const std::string early =
+        "生日不可早於 1910年12月14日：更早的日期無法當作生日。沒有生日請取消生日的勾選。";
+    const double today = std::floor(OleNow());
+    const struct {
+        const char* what;
+        double birth;
+        std::string refusal;
+    } cases[] = {
+        {"1905", ParseIsoDate("1905-06-01").value(), early},
+        {"1910-12-13", ParseIsoDate("1910-12-13").value(), early},
+        {"tomorrow", today + 1, "生日不可晚於今天。"},
+        {"1910-12-14", ParseIsoDate("1910-12-14").value(), ""},
+        {"today", today, ""},
+        {"none", 0, ""},
+    };
+    ASSERT_EQ(records.AddSubject(Make("B1", "Amy", 30000)).outcome, SubjectChange::Done);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SubjectChangeResult added = records.AddSubject(Make("NEW", "Ben", c.birth));
+        EXPECT_EQ(added.outcome, c.refusal.empty() ? SubjectChange::Done : SubjectChange::Refused);
+        EXPECT_EQ(added.refusal, c.refusal);
+        EXPECT_EQ(records.FindSubject("NEW").has_value(), c.refusal.empty());
+        const SubjectChangeResult changed = records.ChangeSubject(Row("B1"), Make("B1", "Amy", c.birth));
+        EXPECT_EQ(changed.refusal, c.refusal);
+        EXPECT_EQ(records.FindSubject("B1")->Birth, c.refusal.empty() ? c.birth : 30000);
+        db.Exec("DELETE FROM MECUST WHERE CUSTNO = 'NEW'");
+        db.Exec("UPDATE MECUST SET DBIRTH = 30000");
+    }
+    db.Exec("UPDATE MECUST SET DBIRTH = ?", {today + 400});
+    Subject kept = *records.FindSubject("B1");
+    kept.Name = "Amy Lee";
+    EXPECT_EQ(records.ChangeSubject(kept.RowId, kept).outcome, SubjectChange::Done);
+    EXPECT_EQ(records.FindSubject("B1")->Name, "Amy Lee");
+}
+
+// Every write of a measurement dated before its subject's birthday is refused in words and
+// writes nothing: the save, the manual entry's add and its change.
+TEST_P(RecordsTest, AMeasurementBeforeTheBirthdayIsNotWritten) {
+    const double birth = ParseIsoDate("1980-05-01").value();
+    ASSERT_EQ(records.AddSubject(Make("C1", "Amy", birth)).outcome, SubjectChange::Done);
+    ASSERT_EQ(records.AddSubject(Make("C2", "Ben")).outcome, SubjectChange::Done);
+    const int kept = records.SaveMeasurement("C1", Measurement(birth + 0.01)).value(); // the day itself
+    const double dayBefore = birth - 0.01;
+    const auto refused = [&](const std::function<void()>& write) {
+        try {
+            write();
+            ADD_FAILURE() << "written";
+        } catch (const EntryRefused& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "測量日期早於受測者的生日，測量年齡不可能是負數。請確認測量日期與生日。");
+        }
+    };
+    refused([&] { records.SaveMeasurement("C1", Measurement(dayBefore)); });
+    refused([&] { records.SaveMeasurementUnderRow(Row("C1"), Measurement(dayBefore)); });
+    refused([&] { records.AddMeasurementByHand("C1", Measurement(dayBefore)); });
+    refused([&] { records.ChangeMeasurement(kept, Measurement(dayBefore, 70)); });
+    EXPECT_EQ(records.MeasurementCount("C1"), 1);
+    EXPECT_EQ(records.FindMeasurement(kept)->MeDate, birth + 0.01);
+    EXPECT_EQ(records.FindMeasurement(kept)->Values[1], 50);
+    EXPECT_EQ(Premea("C1"), birth + 0.01);
+    // Without a birthday every date is taken.
+    EXPECT_TRUE(records.SaveMeasurement("C2", Measurement(dayBefore)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/cli/AnalysisOutput.h"
 
 #include "analysis/IndexTexts.h"
+#include "app/cli/ListingText.h"
 #include "core/NumberText.h"
 #include "core/OleDate.h"
 
@@ -144,11 +145,11 @@ void WriteAnalysisText(std::ostream& out, const AnalysisResult& r, const Measure
                        const AnalysisExtras& extras) {
     const bool hasBirth = subject.Birth > 0;
     out << "體能狀況\n";
-    out << "編號: " << subject.CustNo << "\n";
-    out << "姓名: " << subject.Name << "\n";
+    out << "編號: " << ListingField(subject.CustNo) << "\n";
+    out << "姓名: " << ListingField(subject.Name) << "\n";
     out << "生日: " << (hasBirth ? ShortDate(subject.Birth) : "") << "\n";
     out << "年齡: " << (hasBirth ? FormatNumber("%3.1f", (today - subject.Birth) / 365) : "") << "\n";
-    out << "電話: " << subject.Tel << "\n";
+    out << "電話: " << ListingField(subject.Tel) << "\n";
     out << "性別: " << (subject.Male ? "男  性" : "女  性") << "\n";
     out << "測量方式: " << (record.HighVoltage ? "高電位(擴大)  以高電位能量評分" : "標準電位(正常)")
         << "\n\n";

@@ -4,6 +4,7 @@
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
 #include "app/cli/RecordSupport.h"
+#include "core/EntryRules.h"
 #include "core/FileOps.h"
 #include "core/OleDate.h"
 #include "core/Settings.h"
@@ -62,6 +63,14 @@ double ParseDateOption(const std::string& option, const std::string& text, bool 
         throw CliError("--" + option + ": not a valid date: '" + text + "' (expected YYYY-MM-DD" +
                        (withTime ? "[THH:MM[:SS]])" : ")"));
     return *date;
+}
+
+// The birthday and measuring date given on the command line, held to the rules the records keep.
+void RefuseBirth(double birth, double meDate, double today) {
+    if (auto why = BirthdayRefusal(birth, today))
+        throw CliError("--birth: " + *why);
+    if (auto why = MeasuredBeforeBirthRefusal(birth, meDate))
+        throw CliError("--birth: " + *why);
 }
 
 std::string Choice(const CliArgs& args, const std::string& option,
@@ -156,8 +165,8 @@ int RunAnalyze(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         readTexts = openIfThere(dbfiles::Texts);
         readPrograms = openIfThere(dbfiles::Programs);
     }
-    if (!mkeyText && subject.Birth > 0 && subject.Birth > record.MeDate)
-        throw CliError("--birth lies after the measuring date");
+    if (!mkeyText)
+        RefuseBirth(subject.Birth, record.MeDate, today);
 
     const std::string coefficients = Choice(args, "coefficients", {"settings", "default", "unit"});
     const std::string order = Choice(args, "order", {"settings", "default", "alternative"});

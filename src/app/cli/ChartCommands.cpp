@@ -11,6 +11,7 @@
 #include "charts/painter/ChartOutput.h"
 #include "charts/painter/GuiApp.h"
 #include "charts/painter/PdfPrintDevice.h"
+#include "core/EntryRules.h"
 #include "core/OleDate.h"
 #include "core/Settings.h"
 #include "core/SettingsFile.h"
@@ -100,8 +101,10 @@ Analysed LoadAnalysed(const CliArgs& args, std::ostream& err, bool withTexts) {
         if (auto birth = args.Value("birth"))
             a.subject.Birth = ParseDate("birth", *birth, false);
         a.record.MeDate = args.Value("date") ? ParseDate("date", *args.Value("date"), true) : OleNow();
-        if (a.subject.Birth > 0 && a.subject.Birth > a.record.MeDate)
-            throw CliError("--birth lies after the measuring date");
+        for (const auto& why : {BirthdayRefusal(a.subject.Birth, OleNow()),
+                                MeasuredBeforeBirthRefusal(a.subject.Birth, a.record.MeDate)})
+            if (why)
+                throw CliError("--birth: " + *why);
     }
     if (!a.record.IsComplete())
         throw CliError("the measurement is not complete: every one of the 24 values must be above 0");

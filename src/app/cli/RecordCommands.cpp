@@ -1,6 +1,8 @@
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
+#include "app/cli/ListingText.h"
 #include "app/cli/RecordSupport.h"
+#include "core/EntryRules.h"
 #include "core/OleDate.h"
 #include "core/WorkDir.h"
 #include "db/Provisioning.h"
@@ -54,10 +56,11 @@ QJsonObject SubjectJson(const Subject& s, int position, double now) {
 
 void PrintSubjectLine(std::ostream& out, const Subject& s, int position, double now) {
     const SubjectDisplay d = SubjectDisplayColumns(s, position, now);
-    out << d.RENO << '\t' << s.CustNo << '\t' << s.Name << '\t' << d.Sex_S << '\t'
+    out << d.RENO << '\t' << ListingField(s.CustNo) << '\t' << ListingField(s.Name) << '\t' << d.Sex_S << '\t'
         << (s.Birth > kNoBirthdayLimit ? FormatIsoDate(s.Birth) : "") << '\t' << d.MEAGE << '\t'
-        << (s.Premea > kNoBirthdayLimit ? FormatIsoDateTime(s.Premea) : "") << '\t' << s.Tel << '\t' << s.Addr
-        << '\t' << s.Email << '\t' << s.Tel2 << '\t' << s.Tel3 << '\n';
+        << (s.Premea > kNoBirthdayLimit ? FormatIsoDateTime(s.Premea) : "") << '\t' << ListingField(s.Tel)
+        << '\t' << ListingField(s.Addr) << '\t' << ListingField(s.Email) << '\t' << ListingField(s.Tel2)
+        << '\t' << ListingField(s.Tel3) << '\n';
 }
 
 int ParseSortColumn(const std::optional<std::string>& text) {
@@ -80,12 +83,22 @@ std::string RequireNumber(const CliArgs& args, const char* option) {
     return n;
 }
 
+// A number a subject is given (not one it is looked up by).
+std::string RequireNewNumber(const CliArgs& args, const char* option) {
+    std::string n = RequireNumber(args, option);
+    if (const auto why = NumberRefusal(n))
+        throw CliError(std::string("--") + option + ": " + *why);
+    return n;
+}
+
 double ParseBirth(const std::string& text) {
     if (text.empty() || text == "none")
         return 0;
     const auto d = ParseIsoDate(text);
     if (!d || text.size() != 10)
         throw CliError("--birth needs a date YYYY-MM-DD (or none)");
+    if (const auto why = BirthdayRefusal(*d, OleNow()))
+        throw CliError("--birth: " + *why);
     return *d;
 }
 
@@ -188,6 +201,7 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     if (action == "add") {
         if (args.Has("new-no"))
             throw CliError("--new-no belongs to subject change");
+        RequireNewNumber(args, "no");
         Subject s;
         s.CustNo = no;
         ApplyFields(args, s);
@@ -201,11 +215,13 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
             throw CliError(DuplicateSubjectMessage(r.duplicateName));
         if (r.outcome == SubjectChange::TooLong)
             throw CliError(FieldTooLongMessage(r.tooLong));
+        if (r.outcome == SubjectChange::Refused)
+            throw CliError(r.refusal);
         out << "added " << no << "\n";
         return kExitOk;
     }
     if (action == "change") {
-        const std::string newNo = args.Has("new-no") ? RequireNumber(args, "new-no") : no;
+        const std::string newNo = args.Has("new-no") ? RequireNewNumber(args, "new-no") : no;
         Subject probe;
         ApplyFields(args, probe); // bad field values are refused before anything is opened
         DatabaseConnections db =
@@ -223,6 +239,8 @@ int RunSubject(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
             throw CliError(DuplicateSubjectMessage(r.duplicateName));
         if (r.outcome == SubjectChange::TooLong)
             throw CliError(FieldTooLongMessage(r.tooLong));
+        if (r.outcome == SubjectChange::Refused)
+            throw CliError(r.refusal);
         out << "changed " << s.CustNo << "\n";
         return kExitOk;
     }
@@ -323,7 +341,12 @@ int RunSave(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     DatabaseConnections db =
         OpenDatabases(CommandWorkDir(args.Value("workdir")), args.Value("database"), err);
     Records records(*db.main);
-    const auto mkey = records.SaveMeasurementUnderRow(OnlySubjectNumbered(records, no).RowId, record);
+    std::optional<int> mkey;
+    try {
+        mkey = records.SaveMeasurementUnderRow(OnlySubjectNumbered(records, no).RowId, record);
+    } catch (const EntryRefused& e) {
+        throw CliError(e.what());
+    }
     if (!mkey)
         throw CliError("no subject has the number " + no);
     out << *mkey << "\n";

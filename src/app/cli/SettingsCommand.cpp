@@ -1,6 +1,7 @@
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
 #include "app/cli/Json.h"
+#include "app/cli/ListingText.h"
 #include "core/SettingsFields.h"
 #include "core/SettingsFile.h"
 #include "core/WorkDir.h"
@@ -83,7 +84,7 @@ std::string JsonObject(const Settings& settings) {
 std::string TextListing(const Settings& settings) {
     std::string out;
     for (const SettingField& f : SettingFields())
-        out += f.Name + "=" + FormatSetting(settings, f) + "\n";
+        out += f.Name + "=" + ListingField(FormatSetting(settings, f)) + "\n";
     return out;
 }
 

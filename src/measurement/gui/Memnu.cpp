@@ -271,6 +271,8 @@ bool TMemnu::StoreInDatabase(const MeasurementRecord& record) {
         ShowMsg(this, MsgType::InformCaution,
                 mode_ == ManualEntryMode::Change ? QStringLiteral("找不到要修改的測量資料，數據沒有儲存。")
                                                  : QStringLiteral("找不到這位受測者，數據沒有儲存。"));
+    } catch (const EntryRefused& e) {
+        ShowMsg(this, MsgType::InformCaution, QString::fromUtf8(e.what()) + QStringLiteral("數據沒有儲存。"));
     } catch (const std::exception& e) {
         ShowMsg(this, MsgType::InformCaution,
                 QString::fromUtf8(WriteFailureText(

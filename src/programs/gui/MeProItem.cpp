@@ -275,6 +275,10 @@ void TMeProItem::Save() {
     case ProgramChange::NotFound:
         ShowMsg(this, MsgType::InformCaution, QStringLiteral("這筆療程已經不在資料庫中，無法儲存修改。"));
         return;
+    case ProgramChange::Refused:
+        ShowMsg(this, MsgType::InformCaution, QString::fromStdString(r.refusal + "資料沒有儲存。"));
+        NumberEdit->setFocus();
+        return;
     case ProgramChange::EmptyNumber:
         return;
     case ProgramChange::TooLong:

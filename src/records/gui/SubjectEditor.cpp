@@ -271,6 +271,9 @@ void SubjectEditor::Save() {
     case SubjectChange::TooLong:
         ShowMsg(this, MsgType::InformCaution, Q(FieldTooLongMessage(result.tooLong)));
         return;
+    case SubjectChange::Refused:
+        ShowMsg(this, MsgType::InformCaution, Q(result.refusal + "資料沒有儲存。"));
+        return;
     case SubjectChange::EmptyNumber:
         return;
     case SubjectChange::Done:

@@ -3,6 +3,7 @@
 #include "core/OleDate.h"
 #include "records/RecordGrids.h"
 #include "widgets/GradientHeader.h"
+#include "widgets/RowKeys.h"
 #include "widgets/SubjectListModel.h"
 
 #include <QEvent>
@@ -138,6 +139,7 @@ SubjectList::SubjectList(Records& records, SharedState& state, QWidget* parent)
         if (i.isValid())
             emit subjectActivated();
     });
+    new RowKeys(Grid, [this] { emit subjectActivated(); }, [this] { emit deleteRequested(); });
     Grid->installEventFilter(this);
     SetActive(false);
     ApplySearchState();

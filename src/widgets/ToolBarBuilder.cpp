@@ -30,6 +30,9 @@ QToolButton* ToolBarBuilder::Add(const ToolButtonSpec& button) {
     auto* b = qobject_cast<QToolButton*>(bar_->widgetForAction(a));
     b->setObjectName(button.name);
     b->setAccessibleName(button.caption);
+    // A tool bar's buttons take no focus of their own; the keyboard reaches them by Tab and
+    // presses them with Space.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

@@ -93,6 +93,7 @@ TMeany::TMeany(AnalysisWindowContext context, QWidget* parent)
 
     TreatmentRecord = new QPlainTextEdit(memoPage);
     TreatmentRecord->setAccessibleName(PageControl1->tabText(6));
+    TreatmentRecord->setTabChangesFocus(true); // Tab leaves the box, as in every other field
     auto* memoLayout = new QVBoxLayout(memoPage);
     memoLayout->addWidget(TreatmentRecord);
     connect(TreatmentRecord, &QPlainTextEdit::textChanged, this, [this] {

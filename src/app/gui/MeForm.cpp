@@ -5,6 +5,7 @@
 #include "app/gui/MeCust.h"
 #include "core/Branding.h"
 #include "measurement/SharedResults.h"
+#include "widgets/FocusReturn.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/ToolBarBuilder.h"
@@ -344,6 +345,7 @@ bool TMeForm::WithOfflineGuard(const std::function<void()>& open) {
         ShowMsg(this, MsgType::InformImportant, OfflineMessage());
         return false;
     }
+    const FocusReturn focus(this);
     EnableToolbar(false);
     open();
     EnableToolbar(true);

@@ -23,6 +23,8 @@ RowKey RowKeyOf(int key, Qt::KeyboardModifiers modifiers) {
 
 RowKeys::RowKeys(QAbstractItemView* view, std::function<void()> activate, std::function<void()> remove)
     : QObject(view), view_(view), activate_(std::move(activate)), remove_(std::move(remove)) {
+    // Tab moves on to the next control; the arrows move between cells.
+    view->setTabKeyNavigation(false);
     view->installEventFilter(this);
 }
 

@@ -15,7 +15,8 @@ enum class RowKey { None, Activate, Delete };
 RowKey RowKeyOf(int key, Qt::KeyboardModifiers modifiers);
 
 // Gives a list's rows those keys: `activate` and `remove` run while the list has a current row,
-// `remove` may be empty (a list without a delete question leaves Delete to the view).
+// `remove` may be empty (a list without a delete question leaves Delete to the view). Tab leaves
+// the list for the next control, as in every other field.
 class RowKeys : public QObject {
 public:
     RowKeys(QAbstractItemView* view, std::function<void()> activate, std::function<void()> remove = {});

@@ -26,10 +26,14 @@ QWidget* Focused() {
 // Keys reach a window once it is the active one.
 bool Active(QWidget* w) {
     w->activateWindow();
-    return QTest::qWaitForWindowActive(w) && WaitFor([] { return Focused() != nullptr; });
+    return QTest::qWaitForWindowActive(w) && WaitFor([w] { return Focused() && Focused()->window() == w; });
 }
 
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (!Focused()) {
+        ADD_FAILURE() << "no control has the focus";
+        return;
+    }
     QTest::keyClick(Focused(), key, modifiers);
 }
 
@@ -75,13 +79,21 @@ TEST_F(KeyboardRoadTest, MeasureSaveAnalysePrintAndLeave) {
     ASSERT_TRUE(TabTo(measure));
 
     bool walked = false;
-    QString stored, pdfTold;
     QString pdfFolder;
+    std::shared_ptr<QString> stored, pdfTold; // the questions come after the windows asking them close
     OnNextModal<TMedec>([&](TMedec* w) {
-        ASSERT_TRUE(Active(w));
+        if (!Active(w)) {
+            ADD_FAILURE() << "the measurement window has no focus" << Focused();
+            w->reject();
+            return;
+        }
         int ended = 0;
         QObject::connect(w, &TMedec::runEnded, [&ended] { ++ended; });
-        ASSERT_TRUE(TabTo(w->MeasureButton));
+        if (!TabTo(w->MeasureButton)) {
+            ADD_FAILURE() << "no measure button";
+            w->reject();
+            return;
+        }
         Press(Qt::Key_Space);
         ASSERT_TRUE(WaitFor([&] { return ended == 1; }, 100000));
         ASSERT_TRUE(state.current.IsComplete());
@@ -98,18 +110,18 @@ TEST_F(KeyboardRoadTest, MeasureSaveAnalysePrintAndLeave) {
                 ASSERT_EQ(Focused(), e->NameBox);
                 QTest::keyClicks(Focused(), QStringLiteral("Kim"));
                 ASSERT_TRUE(TabTo(e->SaveButton));
-                auto asked = EnterOnNextMessage();
+                stored = EnterOnNextMessage();
                 Press(Qt::Key_Space);
-                stored = *asked;
             });
             Press(Qt::Key_Space);
         });
-        ASSERT_TRUE(Active(w));
         ASSERT_TRUE(TabTo(w->SaveButton));
         Press(Qt::Key_Space);
-        EXPECT_EQ(stored, QStringLiteral("您要將檢測資料存於這個受測者資料中嗎？"));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(*stored, QStringLiteral("您要將檢測資料存於這個受測者資料中嗎？"));
         EXPECT_EQ(state.subject.CustNo, "K-7");
         // The window gives the focus back to the button that opened the one that closed.
+        ASSERT_TRUE(Active(w));
         EXPECT_EQ(Focused(), w->SaveButton);
 
         // Analyse, print the report to a PDF file named in the file dialog, leave.
@@ -126,9 +138,8 @@ TEST_F(KeyboardRoadTest, MeasureSaveAnalysePrintAndLeave) {
                 ASSERT_EQ(Focused(), d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")));
                 Press(Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(Focused(), QStringLiteral("road-report.pdf"));
-                auto told = EnterOnNextMessage();
+                pdfTold = EnterOnNextMessage();
                 Press(Qt::Key_Return);
-                pdfTold = *told;
             });
             Press(Qt::Key_Space);
             ASSERT_TRUE(Active(a));
@@ -157,7 +168,8 @@ TEST_F(KeyboardRoadTest, MeasureSaveAnalysePrintAndLeave) {
     const QString pdf = pdfFolder + QStringLiteral("/road-report.pdf");
     EXPECT_TRUE(QFileInfo(pdf).isFile()) << pdf.toStdString();
     EXPECT_GT(QFileInfo(pdf).size(), 0);
-    EXPECT_EQ(pdfTold, QStringLiteral("報表已存成 PDF 檔案：\n") + pdf);
+    ASSERT_TRUE(pdfTold);
+    EXPECT_EQ(*pdfTold, QStringLiteral("報表已存成 PDF 檔案：\n") + pdf);
     ASSERT_TRUE(Active(&main));
     EXPECT_EQ(Focused(), measure);
 }

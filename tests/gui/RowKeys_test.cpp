@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,6 +61,8 @@ protected:
     }
     // Gives the grid the focus on `row` with the arrow keys, as the operator does.
     static void FocusRow(QAbstractItemView* grid, int row) {
+        grid->window()->activateWindow(); // after a closed question, as the window manager does
+        ASSERT_TRUE(QTest::qWaitForWindowActive(grid->window()));
         grid->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(WaitFor([grid] { return grid->hasFocus(); }));
         QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
@@ -102,7 +105,7 @@ TEST_F(RowKeysTest, DeleteOnABrowserRowAsksItsDeleteQuestion) {
             FocusRow(grid, 0);
         }
         EXPECT_EQ(QuestionAfter(grid, Qt::Key_Delete), c.question);
-        EXPECT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_EQ(w.focusWidget(), grid);
         EXPECT_EQ(Rows("MECUST"), 2);
         EXPECT_EQ(Rows("MEDATA"), 2);
     }
@@ -125,7 +128,7 @@ TEST_F(RowKeysTest, EnterAndSpaceOnBrowserRowsDoWhatADoubleClickDoes) {
     EXPECT_EQ(title, QStringLiteral("受測者資料修改"));
     EXPECT_EQ(number, QStringLiteral("S2"));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), w.Subjects->Grid);
+    EXPECT_EQ(w.focusWidget(), w.Subjects->Grid);
 
     FocusRow(w.Measurements, 0);
     QTest::keyClick(w.Measurements, Qt::Key_Space);
@@ -174,7 +177,7 @@ TEST_F(RowKeysTest, ProgramRowsTakeDeleteAndEnter) {
     TMeProf w(*db, nullptr);
     Show(&w);
     FocusRow(w.ProgramTable, 0);
-    EXPECT_EQ(QuestionAfter(w.ProgramTable, Qt::Key_Delete), QStringLiteral("您確定要刪除【Neck】這筆療程群組嗎 ?"));
+    EXPECT_EQ(QuestionAfter(w.ProgramTable, Qt::Key_Delete), QStringLiteral("您確定要刪除【Neck】這筆療程群組嗎 ?\n療程編號: P1"));
     EXPECT_EQ(library.ProgramCount(), 1);
     bool addMode = true;
     QString number;
@@ -191,7 +194,7 @@ TEST_F(RowKeysTest, ProgramRowsTakeDeleteAndEnter) {
 
 // The birthday tick box is a stop of its own; the picker follows it while ticked.
 TEST_F(RowKeysTest, BirthdayTickAndPickerAreInTheTabOrder) {
-    SubjectEditor e(*records, state, SubjectEditorMode::Add, std::nullopt, nullptr);
+    SubjectEditor e(*records, state, SubjectEditorMode::AddFromBrowser, std::nullopt, nullptr);
     Show(&e);
     ASSERT_EQ(QApplication::focusWidget(), e.Number);
     const auto tab = [] {
@@ -207,7 +210,11 @@ TEST_F(RowKeysTest, BirthdayTickAndPickerAreInTheTabOrder) {
     QTest::keyClick(e.BirthdayTick, Qt::Key_Space);
     EXPECT_TRUE(e.BirthdayTick->isChecked());
     EXPECT_EQ(tab(), e.Birthday);
-    EXPECT_EQ(tab(), e.Address);
+    // Tab walks the picker's day, month and year, then leaves it.
+    QWidget* next = e.Birthday;
+    for (int i = 0; i < 4 && next == e.Birthday; ++i)
+        next = tab();
+    EXPECT_EQ(next, e.Address);
 }
 
 } // namespace

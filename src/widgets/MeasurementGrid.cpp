@@ -123,7 +123,8 @@ MeasurementGrid::MeasurementGrid(QWidget* parent) : QTableView(parent) {
         if (i.isValid())
             emit measurementActivated();
     });
-    new RowKeys(this, [this] { emit measurementActivated(); }, [this] { emit deleteRequested(); });
+    new RowKeys(
+        this, [this] { emit measurementActivated(); }, [this] { emit deleteRequested(); });
     SetActive(false);
 }
 

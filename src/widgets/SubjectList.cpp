@@ -139,7 +139,8 @@ SubjectList::SubjectList(Records& records, SharedState& state, QWidget* parent)
         if (i.isValid())
             emit subjectActivated();
     });
-    new RowKeys(Grid, [this] { emit subjectActivated(); }, [this] { emit deleteRequested(); });
+    new RowKeys(
+        Grid, [this] { emit subjectActivated(); }, [this] { emit deleteRequested(); });
     Grid->installEventFilter(this);
     SetActive(false);
     ApplySearchState();

@@ -1,8 +1,11 @@
 #include "RecordsGuiFixture.h"
+#include "measurement/gui/Memnu.h"
 #include "programs/ProgramLibrary.h"
+#include "programs/gui/MeProGrp.h"
 #include "programs/gui/MeProItem.h"
 #include "programs/gui/MeProf.h"
 #include "records/gui/MeCompare.h"
+#include "records/gui/MeFile.h"
 #include "records/gui/MeRead.h"
 #include "records/gui/MeSave.h"
 #include "records/gui/SubjectEditor.h"
@@ -144,7 +147,8 @@ TEST_F(RowKeysTest, EnterOnASaveWindowRowAsksToStoreThere) {
     TMeSave w(state, *db, nullptr);
     Show(&w);
     FocusRow(w.List->Grid, 0);
-    EXPECT_EQ(QuestionAfter(w.List->Grid, Qt::Key_Return), QStringLiteral("您要將檢測資料存於這個受測者資料中嗎？"));
+    EXPECT_EQ(QuestionAfter(w.List->Grid, Qt::Key_Return),
+              QStringLiteral("您要將檢測資料存於這個受測者資料中嗎？"));
     EXPECT_EQ(records->MeasurementCount("S1"), 0);
     // Delete has no meaning in the save window's list.
     auto unexpected = OnNextModal<TMeMsag>([](TMeMsag* m) { m->Button2->click(); }, 300);
@@ -177,7 +181,8 @@ TEST_F(RowKeysTest, ProgramRowsTakeDeleteAndEnter) {
     TMeProf w(*db, nullptr);
     Show(&w);
     FocusRow(w.ProgramTable, 0);
-    EXPECT_EQ(QuestionAfter(w.ProgramTable, Qt::Key_Delete), QStringLiteral("您確定要刪除【Neck】這筆療程群組嗎 ?\n療程編號: P1"));
+    EXPECT_EQ(QuestionAfter(w.ProgramTable, Qt::Key_Delete),
+              QStringLiteral("您確定要刪除【Neck】這筆療程群組嗎 ?\n療程編號: P1"));
     EXPECT_EQ(library.ProgramCount(), 1);
     bool addMode = true;
     QString number;
@@ -190,6 +195,55 @@ TEST_F(RowKeysTest, ProgramRowsTakeDeleteAndEnter) {
     ASSERT_TRUE(WaitFor([&] { return *changed; }));
     EXPECT_FALSE(addMode);
     EXPECT_EQ(number, QStringLiteral("P1"));
+    EXPECT_EQ(w.focusWidget(), w.ProgramTable);
+}
+
+// Tab leaves every list of the record and program windows for the next control: a list that
+// keeps Tab for moving between its cells holds a keyboard user in it.
+TEST_F(RowKeysTest, NoListKeepsTabToItself) {
+    TMeread browser(*db, state, nullptr);
+    TMeSave save(state, *db, nullptr);
+    TMeCompare compare(state, *db);
+    TMeProf programs(*db, nullptr);
+    TMeProGrp groups(*db, std::nullopt);
+    TMeFile files(*db, dir, nullptr);
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&browser, &save, &compare, &programs, &groups, &files}) {
+        const auto views = window->findChildren<QAbstractItemView*>();
+        ASSERT_FALSE(views.isEmpty()) << window->objectName().toStdString();
+        for (QAbstractItemView* v : views)
+            if (v->focusPolicy() & Qt::TabFocus)
+                EXPECT_FALSE(v->tabKeyNavigation())
+                    << window->objectName().toStdString() << " " << v->objectName().toStdString();
+    }
+}
+
+// The same for the text boxes one types into: Tab leaves them.
+TEST_F(RowKeysTest, NoTextBoxKeepsTabToItself) {
+    ProgramLibrary library(*db);
+    TMeProItem item(library, std::nullopt, {}, {});
+    TMemnu manual(state, records.get());
+    TMeProf programs(*db, nullptr);
+    const struct {
+        QWidget* window;
+        QPlainTextEdit* box;
+    } cases[] = {
+        {&item, item.TextEdit},
+        {&manual, manual.Memo},
+        {&programs, programs.ProData},
+    };
+    for (const auto& c : cases) {
+        c.box->setReadOnly(false);
+        c.window->show();
+        c.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+        c.box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return c.box->hasFocus(); }));
+        QTest::keyClick(c.box, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), c.box) << c.box->objectName().toStdString();
+        EXPECT_FALSE(c.box->toPlainText().contains(QLatin1Char('\t')));
+        c.window->hide();
+    }
 }
 
 // The birthday tick box is a stop of its own; the picker follows it while ticked.

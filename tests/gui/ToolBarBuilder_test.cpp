@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -105,8 +105,7 @@ TEST(ToolBarBuilder, TabReachesTheButtonsAndSpacePressesThem) {
     QWidget window;
     std::vector<std::string> pressed;
     ToolBarBuilder toolbar(&window, Qt::ToolButtonTextUnderIcon, 32);
-    QToolButton* save =
-        toolbar.Add({"save", "儲  存", "", "SaveButton", [&] { pressed.push_back("save"); }});
+    QToolButton* save = toolbar.Add({"save", "儲  存", "", "SaveButton", [&] { pressed.push_back("save"); }});
     QMenu menu;
     menu.addAction(QStringLiteral("低電位"));
     QToolButton* voltage = toolbar.AddMenu({"test", "測量電位", "", "VoltageButton"}, &menu);

@@ -102,9 +102,11 @@ TMeProf::TMeProf(DbSession& db, DeviceControl* device, QWidget* parent)
         g->viewport()->installEventFilter(this);
     }
     // Enter or Space changes the row, Delete deletes it, as the tool bar's buttons do.
-    new RowKeys(ProgramTable, [this] { ChangeProgramButton->click(); }, [this] { DeleteProgramButton->click(); });
-    new RowKeys(ConditionTable, [this] { ChangeConditionButton->click(); },
-                [this] { DeleteConditionButton->click(); });
+    new RowKeys(
+        ProgramTable, [this] { ChangeProgramButton->click(); }, [this] { DeleteProgramButton->click(); });
+    new RowKeys(
+        ConditionTable, [this] { ChangeConditionButton->click(); },
+        [this] { DeleteConditionButton->click(); });
     ShowWindow();
 }
 

@@ -82,15 +82,16 @@ TEST_F(KeyboardRoadTest, MeasureSaveAnalysePrintAndLeave) {
     QString pdfFolder;
     std::shared_ptr<QString> stored, pdfTold; // the questions come after the windows asking them close
     OnNextModal<TMedec>([&](TMedec* w) {
+        // A failed first step closes the window, so the test ends instead of waiting on it.
         if (!Active(w)) {
-            ADD_FAILURE() << "the measurement window has no focus" << Focused();
+            ADD_FAILURE() << "the measurement window never takes the focus";
             w->reject();
             return;
         }
         int ended = 0;
         QObject::connect(w, &TMedec::runEnded, [&ended] { ++ended; });
         if (!TabTo(w->MeasureButton)) {
-            ADD_FAILURE() << "no measure button";
+            ADD_FAILURE() << "Tab never reaches the measure button";
             w->reject();
             return;
         }

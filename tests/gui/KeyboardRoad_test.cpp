@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 
 using namespace oruk;
 using namespace oruk::gui;
@@ -128,10 +129,22 @@ TEST_F(KeyboardRoadTest, MeasureSaveAnalysePrintAndLeave) {
         // Analyse, print the report to a PDF file named in the file dialog, leave.
         OnNextModal<TMeany>([&](TMeany* a) {
             ASSERT_TRUE(Active(a));
-            ASSERT_TRUE(TabTo(a->PageControl1->tabBar()));
-            for (int i = 0; i < a->PageControl1->count() && !a->PrintOptions->PrintButton->isVisible(); ++i)
-                Press(Qt::Key_Right);
-            ASSERT_TRUE(a->PrintOptions->PrintButton->isVisible());
+            // The record list and the treatment record let Tab go on to the next control.
+            ASSERT_TRUE(TabTo(a->RecordList1));
+            Press(Qt::Key_Tab);
+            EXPECT_NE(Focused(), a->RecordList1);
+            const auto pageWith = [a](QWidget* control) {
+                EXPECT_TRUE(TabTo(a->PageControl1->tabBar()));
+                for (int i = 0; i < a->PageControl1->count() && !control->isVisible(); ++i)
+                    Press(Qt::Key_Right);
+                return control->isVisible();
+            };
+            ASSERT_TRUE(pageWith(a->TreatmentRecord));
+            ASSERT_TRUE(TabTo(a->TreatmentRecord));
+            Press(Qt::Key_Tab);
+            EXPECT_NE(Focused(), a->TreatmentRecord);
+            EXPECT_EQ(a->TreatmentRecord->toPlainText(), QString());
+            ASSERT_TRUE(pageWith(a->PrintOptions->PrintButton));
             ASSERT_TRUE(TabTo(a->PrintOptions->PrintButton));
             OnNextModal<QFileDialog>([&](QFileDialog* d) {
                 ASSERT_TRUE(Active(d));

@@ -2,6 +2,7 @@
 
 #include "records/RecordGrids.h"
 #include "widgets/GradientHeader.h"
+#include "widgets/RowKeys.h"
 
 #include <QColor>
 #include <QFont>
@@ -122,6 +123,8 @@ MeasurementGrid::MeasurementGrid(QWidget* parent) : QTableView(parent) {
         if (i.isValid())
             emit measurementActivated();
     });
+    new RowKeys(
+        this, [this] { emit measurementActivated(); }, [this] { emit deleteRequested(); });
     SetActive(false);
 }
 

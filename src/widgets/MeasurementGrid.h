@@ -55,7 +55,8 @@ public:
 
 signals:
     void currentMeasurementChanged();
-    void measurementActivated(); // a double-click on a row
+    void measurementActivated(); // a double-click on a row, or Enter or Space on it
+    void deleteRequested();      // Delete on a row
     void gridFocused();
 
 protected:

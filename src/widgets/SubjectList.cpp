@@ -4,6 +4,7 @@
 #include "records/RecordGrids.h"
 #include "widgets/GradientHeader.h"
 #include "widgets/PrivacySwitch.h"
+#include "widgets/RowKeys.h"
 #include "widgets/SubjectListModel.h"
 
 #include <QEvent>
@@ -149,6 +150,8 @@ SubjectList::SubjectList(Records& records, SharedState& state, QWidget* parent)
         if (i.isValid())
             emit subjectActivated();
     });
+    new RowKeys(
+        Grid, [this] { emit subjectActivated(); }, [this] { emit deleteRequested(); });
     Grid->installEventFilter(this);
     Grid->viewport()->installEventFilter(this);
     SetActive(false);

@@ -68,7 +68,8 @@ public:
 signals:
     void currentSubjectChanged();
     void searched(bool found);
-    void subjectActivated(); // a double-click on a row
+    void subjectActivated(); // a double-click on a row, or Enter or Space on it
+    void deleteRequested();  // Delete on a row
     void gridFocused();
     void databaseError();
     // What the list hides changed (privacy switched, a row revealed or hidden again): a window

@@ -31,6 +31,9 @@ QToolButton* ToolBarBuilder::Add(const ToolButtonSpec& button) {
     b->setObjectName(button.name);
     b->setAccessibleName(button.caption);
     KeepEveryButtonShown();
+    // A tool bar's buttons take no focus of their own; the keyboard reaches them by Tab and
+    // presses them with Space.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

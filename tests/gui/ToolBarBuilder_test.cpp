@@ -2,11 +2,16 @@
 #include "widgets/ToolBarBuilder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -91,4 +96,43 @@ TEST(ToolBarBuilder, DressesAToolBarTheWindowMadeAndAddsMenuButtons) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
+}
+
+// A tool bar's buttons are stops of the Tab chain and Space presses them; a menu button drops
+// its menu on Space as on a click.
+TEST(ToolBarBuilder, TabReachesTheButtonsAndSpacePressesThem) {
+    oruk::test::App();
+    QWidget window;
+    std::vector<std::string> pressed;
+    ToolBarBuilder toolbar(&window, Qt::ToolButtonTextUnderIcon, 32);
+    QToolButton* save = toolbar.Add({"save", "儲  存", "", "SaveButton", [&] { pressed.push_back("save"); }});
+    QMenu menu;
+    menu.addAction(QStringLiteral("低電位"));
+    QToolButton* voltage = toolbar.AddMenu({"test", "測量電位", "", "VoltageButton"}, &menu);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(toolbar.Bar());
+    layout->addWidget(new QLineEdit(&window));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+        stops.push_back(QApplication::focusWidget());
+    }
+    EXPECT_NE(std::find(stops.begin(), stops.end(), save), stops.end());
+    EXPECT_NE(std::find(stops.begin(), stops.end(), voltage), stops.end());
+
+    save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(save, Qt::Key_Space);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"save"}));
+    bool dropped = false;
+    QTimer::singleShot(0, &menu, [&] {
+        dropped = menu.isVisible();
+        menu.close();
+    });
+    voltage->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(voltage, Qt::Key_Space);
+    EXPECT_TRUE(dropped);
 }

@@ -101,6 +101,7 @@ TMeany::TMeany(AnalysisWindowContext context, QWidget* parent)
 
     TreatmentRecord = new QPlainTextEdit(memoPage);
     TreatmentRecord->setAccessibleName(PageControl1->tabText(6));
+    TreatmentRecord->setTabChangesFocus(true); // Tab leaves the box, as in every other field
     auto* memoLayout = new QVBoxLayout(memoPage);
     memoLayout->addWidget(TreatmentRecord);
     connect(TreatmentRecord, &QPlainTextEdit::textChanged, this, [this] {
@@ -192,6 +193,8 @@ void TMeany::BuildRecordLists() {
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // Tab moves on to the next control; the arrows move between rows.
+        view->setTabKeyNavigation(false);
         view->verticalHeader()->hide();
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

@@ -6,6 +6,7 @@
 #include "core/PrivacyFile.h"
 #include "measurement/SharedResults.h"
 #include "widgets/LaunchReport.h"
+#include "widgets/FocusReturn.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
 #include "widgets/ToolBarBuilder.h"
@@ -346,6 +347,7 @@ bool TMeForm::WithOfflineGuard(const std::function<void()>& open) {
         ShowMsg(this, MsgType::InformImportant, OfflineMessage());
         return false;
     }
+    const FocusReturn focus(this);
     EnableToolbar(false);
     open();
     EnableToolbar(true);

@@ -98,6 +98,7 @@ TMemnu::TMemnu(SharedState& state, Records* records, ManualEntrySource source, Q
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setAccessibleName(QStringLiteral("症狀描述與處置"));
+    Memo->setTabChangesFocus(true); // Tab leaves the box, as in every other field
     Memo->setFixedHeight(Memo->fontMetrics().lineSpacing() * 4 + 12);
     auto* memoLabel = new QLabel(QStringLiteral("症狀描述與處置"), this);
     memoLabel->setBuddy(Memo);

@@ -35,6 +35,8 @@ TMeProGrp::TMeProGrp(DbSession& db, std::optional<int> current, QWidget* parent)
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control; the arrows move between rows.
+    Grid->setTabKeyNavigation(false);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setColumnWidth(0, 140); // after the query, which sets the columns up

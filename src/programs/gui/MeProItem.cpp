@@ -77,6 +77,7 @@ TMeProItem::TMeProItem(ProgramLibrary& library, const std::optional<Program>& cu
     TextEdit = new QPlainTextEdit(textBox);
     TextEdit->setObjectName(QStringLiteral("TextEdit"));
     TextEdit->setAccessibleName(textBox->title());
+    TextEdit->setTabChangesFocus(true); // Tab leaves the box, as in every other field
     (new QVBoxLayout(textBox))->addWidget(TextEdit);
     top->addWidget(textBox, 2, 0, 1, 3);
     top->setRowStretch(2, 1);

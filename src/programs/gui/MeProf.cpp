@@ -13,6 +13,7 @@
 #include "widgets/PictureBox.h"
 #include "widgets/QtText.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/RowKeys.h"
 #include "widgets/ToolBarBuilder.h"
 
 #include <QApplication>
@@ -102,6 +103,12 @@ TMeProf::TMeProf(DbSession& db, DeviceControl* device, QWidget* parent)
         g->installEventFilter(this);
         g->viewport()->installEventFilter(this);
     }
+    // Enter or Space changes the row, Delete deletes it, as the tool bar's buttons do.
+    new RowKeys(
+        ProgramTable, [this] { ChangeProgramButton->click(); }, [this] { DeleteProgramButton->click(); });
+    new RowKeys(
+        ConditionTable, [this] { ChangeConditionButton->click(); },
+        [this] { DeleteConditionButton->click(); });
     ShowWindow();
 }
 
@@ -195,6 +202,7 @@ QWidget* TMeProf::BuildProgramSide() {
     ProData = new QPlainTextEdit(text);
     ProData->setObjectName(QStringLiteral("ProData"));
     ProData->setAccessibleName(text->title());
+    ProData->setTabChangesFocus(true); // Tab leaves the box, as in every other field
     (new QVBoxLayout(text))->addWidget(ProData);
     v->addWidget(text, 2);
 

@@ -41,6 +41,8 @@ QTableView* SourceList(QWidget* parent, const QString& name, QSqlQueryModel* mod
     g->setObjectName(name);
     g->setModel(model);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control; the arrows move between rows.
+    g->setTabKeyNavigation(false);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
@@ -232,6 +234,8 @@ QWidget* TMeFile::BuildImportPage() {
     PreviewTable = new QTableWidget(0, 4, preview);
     PreviewTable->setObjectName(QStringLiteral("PreviewTable"));
     PreviewTable->setAccessibleName(preview->title());
+    // Tab moves on to the next control; the arrows move between rows.
+    PreviewTable->setTabKeyNavigation(false);
     PreviewTable->setHorizontalHeaderLabels({QStringLiteral("檔案內容"), QStringLiteral("將新增"),
                                              QStringLiteral("已存在\n略過"), QStringLiteral("編號衝突")});
     PreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);

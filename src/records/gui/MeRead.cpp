@@ -105,12 +105,14 @@ TMeread::TMeread(DbSession& db, SharedState& state, DeviceControl* device, QWidg
     connect(Subjects, &SubjectList::currentSubjectChanged, this, &TMeread::SubjectChanged);
     connect(Subjects, &SubjectList::searched, this, [this] { SubjectChanged(); });
     connect(Subjects, &SubjectList::subjectActivated, this, &TMeread::ChangeSubject);
+    connect(Subjects, &SubjectList::deleteRequested, DeleteSubjectButton, &QToolButton::click);
     connect(Subjects, &SubjectList::gridFocused, this, [this] { Activate(BrowserGrid::Subjects); });
     connect(Subjects, &SubjectList::databaseError, this, [this] {
         ShowMsg(this, MsgType::InformCaution, QStringLiteral("資料庫無法讀取，受測者清單可能不完整。"));
     });
     connect(Measurements, &MeasurementGrid::currentMeasurementChanged, this, &TMeread::MeasurementChanged);
     connect(Measurements, &MeasurementGrid::measurementActivated, this, &TMeread::LoadRecord);
+    connect(Measurements, &MeasurementGrid::deleteRequested, DeleteDataButton, &QToolButton::click);
     connect(Measurements, &MeasurementGrid::gridFocused, this,
             [this] { Activate(BrowserGrid::Measurements); });
     ShowWindow();

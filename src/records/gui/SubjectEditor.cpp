@@ -94,7 +94,6 @@ void SubjectEditor::BuildWindow() {
     BirthdayTick = new QCheckBox(this);
     BirthdayTick->setObjectName(QStringLiteral("BirthdayTick"));
     BirthdayTick->setAccessibleName(QStringLiteral("生日"));
-    BirthdayTick->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     Birthday = new QDateEdit(this);
     Birthday->setObjectName(QStringLiteral("Birthday"));
     Birthday->setCalendarPopup(true);
@@ -157,7 +156,8 @@ void SubjectEditor::BuildWindow() {
     resize(560, 560);
 
     setTabOrder(Number, NameBox);
-    setTabOrder(NameBox, Birthday);
+    setTabOrder(NameBox, BirthdayTick);
+    setTabOrder(BirthdayTick, Birthday);
     setTabOrder(Birthday, Address);
     setTabOrder(Address, Email);
     setTabOrder(Email, Tel);

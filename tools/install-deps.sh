@@ -7,12 +7,12 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   libasan8 libubsan1 clang libclang-rt-14-dev llvm-14
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev
   qt6-translations-l10n
   libgl-dev
   libhidapi-dev libudev-dev
   fonts-noto-cjk fonts-dejavu-core
-  postgresql
+  postgresql openssl
   xvfb xauth poppler-utils sqlite3 jq
   xdotool imagemagick x11-utils xdg-utils
   dpkg-dev lintian desktop-file-utils appstream man-db

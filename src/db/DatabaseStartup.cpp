@@ -309,8 +309,10 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
         try {
             result.connections.main = OpenServerMainDatabase(server);
         } catch (const DbError& e) {
+            const std::string reason = ServerRefusalReason(e);
             observer.Message(6, e.GetKind() == DbError::Kind::Connection
-                                    ? std::string(kMsgServerUnreachable) + server.text
+                                    ? std::string(kMsgServerUnreachable) + server.text +
+                                          (reason.empty() ? "" : "\n" + reason)
                                     : std::string(e.what()));
             failed = true;
         }

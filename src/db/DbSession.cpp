@@ -9,12 +9,38 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <libpq-fe.h>
 
 namespace oruk {
 
 namespace {
 
 std::atomic<int> g_connectionCounter{0};
+
+const QString kStatementCancelled = "57014";
+
+// The socket of a server connection, for the watchdog; -1 when there is none.
+int ServerSocket(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver hands out libpq's connection; its type reads by the struct's own name.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return -1;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection ? PQsocket(connection) : -1;
+}
+
+// A value of a libpq connection option, quoted so that spaces and quotes stay inside it.
+QString ConnectionValue(const QString& value) {
+    QString quoted = value;
+    quoted.replace('\\', "\\\\").replace('\'', "\\'");
+    return "'" + quoted + "'";
+}
+
+std::string SilenceMessage() {
+    return "the database server did not answer within " + std::to_string(ServerSilenceLimit().count()) +
+           " s; nothing was written";
+}
 
 // A taken key and a lost connection are told apart on the server only: Qt's SQLite driver calls
 // every failed step a connection error.
@@ -24,6 +50,9 @@ DbError::Kind KindOf(const QSqlError& error, bool server) {
     const QString code = error.nativeErrorCode();
     if (code == "23505")
         return DbError::Kind::Duplicate;
+    // The statement outlived its time on the server: to the operator the server did not answer.
+    if (code == kStatementCancelled)
+        return DbError::Kind::Connection;
     // Class 08 is a connection exception; 57P01..57P03 a server shutting down or starting.
     if (code.startsWith("08") || code.startsWith("57P") || error.type() == QSqlError::ConnectionError)
         return DbError::Kind::Connection;
@@ -58,6 +87,46 @@ bool IsServerUrl(const std::string& text) {
     return text.rfind("postgresql://", 0) == 0 || text.rfind("postgres://", 0) == 0;
 }
 
+std::string MaskServerPassword(const std::string& text) {
+    constexpr const char* kMask = "****";
+    std::string out = text;
+    const size_t scheme = out.find("://");
+    if (scheme != std::string::npos) {
+        // user:password@ in the part before the path
+        const size_t start = scheme + 3;
+        const size_t end = std::min(out.find_first_of("/?#", start), out.size());
+        const size_t at = out.substr(start, end - start).rfind('@');
+        if (at != std::string::npos) {
+            const size_t colon = out.find(':', start);
+            if (colon < start + at)
+                out.replace(colon + 1, start + at - colon - 1, kMask);
+        }
+    }
+    // password=... among the query items
+    const size_t query = out.find('?');
+    if (query == std::string::npos)
+        return out;
+    const size_t fragment = std::min(out.find('#', query), out.size());
+    std::string items = out.substr(query + 1, fragment - query - 1);
+    std::string masked;
+    size_t from = 0;
+    while (true) {
+        const size_t amp = std::min(items.find('&', from), items.size());
+        std::string item = items.substr(from, amp - from);
+        const size_t eq = item.find('=');
+        std::string key = item.substr(0, eq);
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (key == "password" && eq != std::string::npos)
+            item = item.substr(0, eq + 1) + kMask;
+        masked += item;
+        if (amp == items.size())
+            break;
+        masked += '&';
+        from = amp + 1;
+    }
+    return out.substr(0, query + 1) + masked + out.substr(fragment);
+}
+
 std::optional<ServerAddress> ParseServerUrl(const std::string& text, std::string* why) {
     const auto reject = [&](const std::string& reason) -> std::optional<ServerAddress> {
         if (why)
@@ -66,13 +135,17 @@ std::optional<ServerAddress> ParseServerUrl(const std::string& text, std::string
     };
     if (!IsServerUrl(text))
         return reject("伺服器資料庫的位址寫法為 postgresql://user@host[:port]/dbname");
+    // Before anything quotes the address: a password in it is never repeated back.
+    const std::string shown = MaskServerPassword(text);
+    if (shown != text)
+        return reject("位址中不可含密碼，請將密碼放在 ~/.pgpass");
     const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     if (!url.isValid())
-        return reject("「" + text + "」不是可讀的位址，寫法為 postgresql://user@host[:port]/dbname");
+        return reject("「" + shown + "」不是可讀的位址，寫法為 postgresql://user@host[:port]/dbname");
     if (!url.password().isEmpty())
         return reject("位址中不可含密碼，請將密碼放在 ~/.pgpass");
     ServerAddress a;
-    a.text = text;
+    a.text = shown;
     a.host = url.host(QUrl::FullyDecoded);
     a.user = url.userName(QUrl::FullyDecoded);
     a.port = url.port(0);
@@ -92,16 +165,32 @@ std::optional<ServerAddress> ParseServerUrl(const std::string& text, std::string
             bool ok = false;
             a.port = value.toInt(&ok);
             if (!ok)
-                return reject("位址「" + text + "」的連接埠不是數字");
+                return reject("位址「" + shown + "」的連接埠不是數字");
         } else if (key == "password")
             return reject("位址中不可含密碼，請將密碼放在 ~/.pgpass");
-        else
-            return reject("不支援位址選項「" + key.toStdString() + "」（可用 host、port、user、dbname）");
+        else if (key == "sslmode") {
+            static const QStringList modes = {"disable", "allow",     "prefer",
+                                              "require", "verify-ca", "verify-full"};
+            if (!modes.contains(value))
+                return reject(
+                    "位址選項 sslmode 只能是 disable、allow、prefer、require、verify-ca 或 verify-full");
+            a.sslMode = value;
+        } else if (key == "sslrootcert") {
+            // The connection options are separated by ';', so the path cannot hold one.
+            const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) {
+                return c == ';' || c.category() == QChar::Other_Control;
+            });
+            if (!value.startsWith('/') || !plain)
+                return reject("位址選項 sslrootcert 需要憑證檔的完整路徑（以 / 開頭，不含分號）");
+            a.sslRootCert = value;
+        } else
+            return reject("不支援位址選項「" + key.toStdString() +
+                          "」（可用 host、port、user、dbname、sslmode、sslrootcert）");
     }
     if (a.port < 0 || a.port > 65535)
-        return reject("位址「" + text + "」的連接埠超出範圍");
+        return reject("位址「" + shown + "」的連接埠超出範圍");
     if (a.database.isEmpty() || a.database.contains('/'))
-        return reject("位址「" + text + "」沒有指定資料庫，寫法為 postgresql://user@host[:port]/dbname");
+        return reject("位址「" + shown + "」沒有指定資料庫，寫法為 postgresql://user@host[:port]/dbname");
     return a;
 }
 
@@ -156,6 +245,7 @@ void DbSession::OpenServer(const ServerAddress& server) {
     name_ = QString("oruk-db-%1").arg(++g_connectionCounter);
     server_ = server;
     engine_ = DbEngine::PostgreSQL;
+    watchdog_ = std::make_unique<ServerWatchdog>();
     QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name_);
     if (!server.host.isEmpty())
         db.setHostName(server.host);
@@ -164,8 +254,23 @@ void DbSession::OpenServer(const ServerAddress& server) {
     if (!server.user.isEmpty())
         db.setUserName(server.user);
     db.setDatabaseName(server.database);
-    // A server that does not answer ends the attempt instead of hanging the window.
-    db.setConnectOptions("connect_timeout=10;application_name=oruk");
+    // A server that does not answer ends the attempt instead of hanging the window; over TCP the
+    // keepalives and the user timeout notice a vanished server or network within the same time.
+    const long limit = ServerStatementTimeout().count();
+    QStringList options = {
+        QString("connect_timeout=%1").arg(std::clamp(limit, 2L, 10L)),
+        "application_name=oruk",
+        "keepalives=1",
+        "keepalives_idle=5",
+        "keepalives_interval=2",
+        "keepalives_count=3",
+        QString("tcp_user_timeout=%1").arg(ServerSilenceLimit().count() * 1000),
+    };
+    if (!server.sslMode.isEmpty())
+        options << "sslmode=" + server.sslMode;
+    if (!server.sslRootCert.isEmpty())
+        options << "sslrootcert=" + ConnectionValue(server.sslRootCert);
+    db.setConnectOptions(options.join(';'));
     try {
         Connect();
     } catch (...) {
@@ -182,10 +287,31 @@ void DbSession::Connect() {
         throw DbError("cannot connect to the database server " + server_.text, DbError::Kind::Connection,
                       detail);
     }
-    // Text travels as UTF-8 whatever the server's default is.
-    QSqlQuery q(db);
-    if (!q.exec("SET client_encoding TO 'UTF8'"))
-        Fail("SET client_encoding", q.lastError(), true);
+    lost_ = false;
+    // Text travels as UTF-8 whatever the server's default is; every statement is limited in time,
+    // so a statement stuck behind a lock ends in a message too.
+    for (const QString& set :
+         {QString("SET client_encoding TO 'UTF8'"),
+          QString("SET statement_timeout TO %1").arg(ServerStatementTimeout().count() * 1000)}) {
+        QSqlQuery q(db);
+        if (!Guarded([&] { return q.exec(set); }, set))
+            Fail(set, q.lastError(), true);
+    }
+}
+
+bool DbSession::Guarded(const std::function<bool()>& call, const QString& what) {
+    if (!watchdog_)
+        return call();
+    watchdog_->Arm(ServerSocket(QSqlDatabase::database(name_, false)), ServerSilenceLimit());
+    const bool ok = call();
+    if (!watchdog_->Disarm())
+        return ok;
+    // The connection is cut off; results already read stay valid until the next use reconnects.
+    lost_ = true;
+    if (ok)
+        return true;
+    throw DbError(SilenceMessage(), DbError::Kind::Connection,
+                  (what + ": no answer from the server").toStdString());
 }
 
 bool DbSession::Reconnect() {
@@ -207,7 +333,8 @@ void DbSession::Close() {
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
-            if (inTransaction_ && db.driver()->hasFeature(QSqlDriver::Transactions))
+            // A server connection that is gone took its transaction with it.
+            if (!lost_ && inTransaction_ && db.driver()->hasFeature(QSqlDriver::Transactions))
                 db.rollback();
             else if (engine_ == DbEngine::SQLite)
                 db.rollback(); // no effect unless a transaction was left open
@@ -219,6 +346,8 @@ void DbSession::Close() {
     file_.clear();
     server_ = {};
     inTransaction_ = false;
+    watchdog_.reset();
+    lost_ = false;
 }
 
 QSqlQuery DbSession::Prepare(const QString& sql) {
@@ -226,7 +355,7 @@ QSqlQuery DbSession::Prepare(const QString& sql) {
         throw DbError("database not open");
     QSqlQuery query(QSqlDatabase::database(name_, false));
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
+    if (!Guarded([&] { return query.prepare(sql); }, sql))
         Fail(sql, query.lastError(), IsServer());
     return query;
 }
@@ -237,7 +366,11 @@ QSqlQuery DbSession::OpenList(const QString& sql, const QVariantList& params) {
         return query;
     for (const QVariant& p : params)
         query.addBindValue(p);
-    query.exec();
+    try {
+        Guarded([&] { return query.exec(); }, sql);
+    } catch (const DbError&) {
+        // As any other failure here: the list stays empty, the query says why.
+    }
     return query;
 }
 
@@ -249,9 +382,20 @@ void DbSession::Run(QSqlQuery& query, const QVariantList& params) {
              query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL);
 }
 
+void DbSession::RunPrepared(QSqlQuery& query, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, params[i]);
+    if (!Guarded([&] { return query.exec(); }, query.lastQuery()))
+        Fail(query.lastQuery(), query.lastError(), IsServer());
+}
+
 QSqlQuery DbSession::Exec(const QString& sql, const QVariantList& params) {
     if (name_.isEmpty())
         throw DbError("database not open");
+    if (lost_) {
+        QSqlDatabase::database(name_, false).close();
+        lost_ = false;
+    }
     if (engine_ == DbEngine::PostgreSQL && !QSqlDatabase::database(name_, false).isOpen()) {
         // An earlier attempt to reconnect failed: try again now, or say the server is still away.
         if (inTransaction_)
@@ -261,24 +405,29 @@ QSqlQuery DbSession::Exec(const QString& sql, const QVariantList& params) {
     }
     for (int attempt = 0;; ++attempt) {
         QSqlQuery query(QSqlDatabase::database(name_, false));
-        query.setForwardOnly(true);
-        bool ok;
-        if (engine_ == DbEngine::PostgreSQL && params.isEmpty()) {
-            // The server prepares only queries and row changes; schema statements and
-            // transaction control run as they are.
-            ok = query.exec(sql);
-        } else {
-            ok = query.prepare(sql);
-            if (ok) {
+        // On the server the whole result arrives inside the call the watchdog bounds, not row by
+        // row while the caller reads it.
+        query.setForwardOnly(engine_ != DbEngine::PostgreSQL);
+        const bool ok = Guarded(
+            [&] {
+                if (engine_ == DbEngine::PostgreSQL && params.isEmpty()) {
+                    // The server prepares only queries and row changes; schema statements and
+                    // transaction control run as they are.
+                    return query.exec(sql);
+                }
+                if (!query.prepare(sql))
+                    return false;
                 for (int i = 0; i < params.size(); ++i)
                     query.bindValue(i, params[i]);
-                ok = query.exec();
-            }
-        }
+                return query.exec();
+            },
+            sql);
         if (ok)
             return query;
         const QSqlError error = query.lastError();
-        if (attempt == 0 && KindOf(error, true) == DbError::Kind::Connection && Reconnect())
+        // A statement the server cancelled for its time is not tried again: it would wait as long.
+        if (attempt == 0 && KindOf(error, true) == DbError::Kind::Connection &&
+            error.nativeErrorCode() != kStatementCancelled && Reconnect())
             continue;
         Fail(sql, error, IsServer());
     }
@@ -313,6 +462,10 @@ void DbSession::Commit() {
 }
 void DbSession::Rollback() {
     inTransaction_ = false;
+    // A connection that is gone took its transaction with it; waiting for a new one to say
+    // ROLLBACK would only keep the operator waiting.
+    if (engine_ == DbEngine::PostgreSQL && (lost_ || !QSqlDatabase::database(name_, false).isOpen()))
+        return;
     Exec("ROLLBACK");
 }
 

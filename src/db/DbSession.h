@@ -1,10 +1,14 @@
 #pragma once
 
+#include "db/ServerWatchdog.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -44,16 +48,20 @@ enum class DbMode {
 enum class DbEngine { SQLite, PostgreSQL };
 
 // A main database on a PostgreSQL server: postgresql://user@host[:port]/dbname, or with the
-// socket folder, port and user as query items (postgresql:///dbname?host=/run/postgresql).
+// socket folder, port and user as query items (postgresql:///dbname?host=/run/postgresql);
+// sslmode and sslrootcert ask for an encrypted, verified connection.
 // Passwords never appear here: libpq takes them from ~/.pgpass or its environment.
 struct ServerAddress {
     QString host, user, database;
-    int port = 0;     // 0: libpq's default
+    int port = 0; // 0: libpq's default
+    QString sslMode, sslRootCert;
     std::string text; // as the operator wrote it
 };
 bool IsServerUrl(const std::string& text);
 // nullopt with the reason in words when the text is not a usable address.
 std::optional<ServerAddress> ParseServerUrl(const std::string& text, std::string* why = nullptr);
+// The address as messages and logs may show it: a password written into it reads "****".
+std::string MaskServerPassword(const std::string& text);
 
 // One named Qt Sql connection on one SQLite file or one server database. Every value travels as a
 // bound parameter. Writable files use a rollback journal with full syncs: a committed save is on
@@ -90,9 +98,11 @@ public:
     // A scrollable query for a Qt list model, which fetches its rows as the list shows them.
     // A failure does not throw: the query is inactive, lastError() says why, the list stays empty.
     QSqlQuery OpenList(const QString& sql, const QVariantList& params = {});
-    // A prepared statement for repeated use with Run().
+    // A prepared statement for repeated use with Run() (RunPrepared() on a server session, which
+    // bounds the wait for the server).
     QSqlQuery Prepare(const QString& sql);
     static void Run(QSqlQuery& query, const QVariantList& params);
+    void RunPrepared(QSqlQuery& query, const QVariantList& params);
 
     void Begin();
     void Commit();
@@ -122,6 +132,9 @@ public:
 
 private:
     void Connect();
+    // One call into the server, cut off by the watchdog when the server stays silent; the
+    // connection is then given up and the call throws.
+    bool Guarded(const std::function<bool()>& call, const QString& what);
     // A read outside a transaction that lost its connection is tried once more on a new one.
     bool Reconnect();
     QString name_;
@@ -129,6 +142,8 @@ private:
     DbEngine engine_ = DbEngine::SQLite;
     ServerAddress server_;
     bool inTransaction_ = false;
+    std::unique_ptr<ServerWatchdog> watchdog_;
+    bool lost_ = false; // the watchdog cut the connection off: reconnect before the next use
 };
 
 // One transaction: rolled back unless committed, so an exception leaves the file as it was.

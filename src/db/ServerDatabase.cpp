@@ -45,13 +45,23 @@ QStringList MainTableColumns(const QString& table) {
 }
 
 ServerSchemaState InspectServerSchema(DbSession& db) {
+    // The catalogue itself, not information_schema: that shows only the tables this role has
+    // rights on, and a database holding another role's tables must not look empty. Every schema
+    // but the system's counts.
     std::set<QString> present;
-    QSqlQuery q = db.Exec(
-        "SELECT lower(table_name) FROM information_schema.tables WHERE table_schema = current_schema()");
-    while (q.next())
-        present.insert(q.value(0).toString());
+    bool any = false;
+    QSqlQuery q = db.Exec("SELECT n.nspname = current_schema(), lower(c.relname) FROM pg_catalog.pg_class c "
+                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                          "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+                          "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                          "AND n.nspname NOT LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp\\_%'");
+    while (q.next()) {
+        any = true;
+        if (q.value(0).toBool())
+            present.insert(q.value(1).toString());
+    }
     q.finish();
-    if (present.empty())
+    if (!any)
         return ServerSchemaState::Empty;
     for (const QString& t : kMainTables) {
         if (!present.count(Lower(t)))
@@ -68,6 +78,25 @@ std::unique_ptr<DbSession> OpenServerMainDatabase(const ServerAddress& address) 
     auto db = std::make_unique<DbSession>(address);
     PrepareServerSchema(*db);
     return db;
+}
+
+std::string ServerRefusalReason(const DbError& error) {
+    const QString detail = QString::fromStdString(error.Detail()).toLower();
+    const std::pair<const char*, const char*> reasons[] = {
+        {"certificate verify failed",
+         "伺服器的憑證無法以位址中 sslrootcert 指定的憑證驗證（憑證機構不符、過期或不是這台伺服器的憑證）。"},
+        {"does not match host name", "伺服器憑證上的名稱與位址中的主機名稱不符。"},
+        {"root certificate file", "找不到或無法讀取位址中 sslrootcert 指定的憑證檔。"},
+        {"server does not support ssl",
+         "伺服器不接受加密連線（SSL）；請確認伺服器的 ssl 設定或位址中的 sslmode。"},
+        {"no encryption", "伺服器只接受加密連線；請在位址加上 sslmode=verify-full 與 sslrootcert。"},
+        {"timeout expired", "伺服器沒有回應。"},
+        {"no answer from the server", "伺服器沒有回應。"},
+    };
+    for (const auto& [marker, reason] : reasons)
+        if (detail.contains(QLatin1String(marker)))
+            return reason;
+    return {};
 }
 
 void PrepareServerSchema(DbSession& db) {
@@ -120,7 +149,7 @@ void CopyTableRows(DbSession& from, DbSession& to, const QString& table, const Q
         if (rows == kBatch) {
             if (!fullBatch)
                 fullBatch.emplace(to.Prepare(statement()));
-            DbSession::Run(*fullBatch, values);
+            to.RunPrepared(*fullBatch, values);
         } else {
             to.Exec(statement(), values);
         }

@@ -28,6 +28,9 @@ inline constexpr const char* kMsgForeignServerDatabase =
 // transaction, so two workstations starting at once cannot half-create them). Throws DbError
 // with a message in words when the server cannot be reached or the database is not ours.
 std::unique_ptr<DbSession> OpenServerMainDatabase(const ServerAddress& address);
+// Why a connection to the server was refused, in the operator's words, when the server or libpq
+// said so plainly (certificates, encryption, no answer); empty otherwise.
+std::string ServerRefusalReason(const DbError& error);
 void PrepareServerSchema(DbSession& db); // the same on a session already connected
 
 // Copies the rows of one table into another session's table of the same name; both may be of

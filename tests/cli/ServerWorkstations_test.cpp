@@ -1,14 +1,20 @@
 // Two workstations on one server database: separate oruk-cli processes with working directories
 // of their own, pointed at the same database of the test server.
 #include "CliRun.h"
+#include "TestServer.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace oruk {
@@ -139,9 +145,15 @@ TEST_F(ServerWorkstations, BadAddressesAndForeignDatabasesAreNamedInWords) {
         return RunCli({"subjects", "--workdir", work, "--database", url},
                       OffscreenEnvironment(runtimeDir.path()), 90000);
     };
-    const CliRun password = run("postgresql://oruk:secret@localhost/" + database);
-    EXPECT_EQ(password.exitCode, 2);
-    EXPECT_NE(password.err.find("~/.pgpass"), std::string::npos) << password.err;
+    // A password is refused and never repeated, whatever else is wrong with the address.
+    for (const QString& url : {"postgresql://oruk:s3cret@localhost/" + database,
+                               "postgresql://oruk:s3cret@localhost:99999/" + database,
+                               "postgresql://localhost/" + database + "?password=s3cret&port=x"}) {
+        const CliRun password = run(url);
+        EXPECT_EQ(password.exitCode, 2);
+        EXPECT_NE(password.err.find("~/.pgpass"), std::string::npos) << password.err;
+        EXPECT_EQ(password.err.find("s3cret"), std::string::npos) << password.err;
+    }
     EXPECT_EQ(run("oruk6.mdb").exitCode, 2);
 
     Psql("postgres", "CREATE DATABASE " + database + "_f");
@@ -157,6 +169,125 @@ TEST_F(ServerWorkstations, BadAddressesAndForeignDatabasesAreNamedInWords) {
     const CliRun nowhere = run("postgresql:///oruk?host=" + tmp.path() + "/nothing&port=54329");
     EXPECT_EQ(nowhere.exitCode, 1);
     EXPECT_NE(nowhere.err.find("無法連線到資料庫伺服器："), std::string::npos) << nowhere.err;
+}
+
+// The first server process of `database` that matches `where` (a pg_stat_activity condition),
+// waited for up to ten seconds; 0 when none came.
+int ServerProcess(const QString& database, const QString& where) {
+    for (int i = 0; i < 200; ++i) {
+        const std::string pid = Psql("postgres", "SELECT min(pid) FROM pg_stat_activity WHERE datname = '" +
+                                                     database + "' AND " + where);
+        if (!pid.empty())
+            return std::stoi(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+TEST_F(ServerWorkstations, ACommandWhoseServerFallsSilentEndsInWordsAndWritesNothing) {
+    ASSERT_EQ(Cli(1, {"subject", "add", "--no", "S1", "--name", "Lin"}).exitCode, 0);
+    // A transfer file with another subject, made in a working directory of its own.
+    const QString transfer = tmp.path() + "/transfer";
+    ASSERT_TRUE(QDir().mkpath(transfer));
+    const auto localCli = [&](QStringList args) {
+        return RunCli(args << "--workdir" << tmp.path() + "/local", OffscreenEnvironment(runtimeDir.path()),
+                      90000);
+    };
+    ASSERT_EQ(localCli({"subject", "add", "--no", "T1", "--name", "Transfer"}).exitCode, 0);
+    ASSERT_EQ(localCli({"export", "--to", transfer, "--records"}).exitCode, 0);
+
+    struct Case {
+        const char* command;
+        QStringList args;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"save", {"save", "--subject", "S1", "--values", Values(40)}, "the database server did not answer"},
+        {"import",
+         {"import", "--from", transfer, "--records"},
+         "無法連線到資料庫伺服器 !! 請排除問題後重新匯入資料。"},
+    };
+    for (const Case& c : cases) {
+        // Another session holds the tables, so the command's write waits on the server; then the
+        // server process serving the command stops, as a frozen server would.
+        QProcess holder;
+        holder.start("psql",
+                     {"-X", "-q", "-d", ServerUrl(database), "-c",
+                      "BEGIN; LOCK TABLE mecust, medata IN EXCLUSIVE MODE; SELECT pg_sleep(120); COMMIT"});
+        ASSERT_GT(ServerProcess(database, "wait_event = 'PgSleep'"), 0);
+        QProcess command;
+        QProcessEnvironment env = OffscreenEnvironment(runtimeDir.path());
+        env.insert("ORUK_SERVER_TIMEOUT", "3");
+        command.setProcessEnvironment(env);
+        command.start(ORUK_CLI_PATH, Args(1, c.args));
+        const int backend = ServerProcess(database, "application_name = 'oruk' AND wait_event_type = 'Lock'");
+        ASSERT_GT(backend, 0) << c.command;
+        ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+        const bool ended = command.waitForFinished(40000);
+        ::kill(backend, SIGCONT);
+        if (!ended) {
+            command.kill();
+            command.waitForFinished();
+        }
+        Psql("postgres",
+             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event = 'PgSleep' "
+             "AND datname = '" +
+                 database + "'");
+        holder.waitForFinished(30000);
+        ASSERT_TRUE(ended) << c.command << " still waits for a server that does not answer";
+        const std::string err = command.readAllStandardError().toStdString();
+        EXPECT_EQ(command.exitStatus(), QProcess::NormalExit) << c.command;
+        EXPECT_EQ(command.exitCode(), 1) << c.command << ": " << err;
+        EXPECT_NE(err.find(c.words), std::string::npos) << c.command << ": " << err;
+    }
+    EXPECT_EQ(Psql(database, "SELECT count(*) FROM medata"), "0");
+    EXPECT_EQ(Psql(database, "SELECT string_agg(custno, ',') FROM mecust"), "S1");
+}
+
+TEST(ServerOverTls, ACertifiedServerIsUsedAndAWrongAuthorityIsRefusedInWords) {
+    if (!PostgresInstalled())
+        GTEST_SKIP() << "PostgreSQL is not installed: the server workstation tests are skipped";
+    QTemporaryDir tmp, runtimeDir;
+    const std::string link = tmp.path().toStdString() + "/tls";
+    ASSERT_EQ(test::TestServerScript("start-tls", link), 0);
+    struct Stop {
+        std::string link;
+        ~Stop() { test::TestServerScript("stop", link); }
+    } stop{link};
+    std::string port;
+    std::ifstream(link + "/port") >> port;
+    ASSERT_FALSE(port.empty());
+    const auto run = [&](const QString& query, QStringList args) {
+        const QString url =
+            QString::fromStdString("postgresql://oruk@localhost:" + port + "/postgres?") + query;
+        return RunCli(args << "--workdir" << tmp.path() + "/ws"
+                           << "--database" << url,
+                      OffscreenEnvironment(runtimeDir.path()), 90000);
+    };
+    const QString ca = QString::fromStdString(link + "/ca.crt");
+    const QString verified = "sslmode=verify-full&sslrootcert=" + ca;
+    // The server lets TCP clients in over TLS only, so these went through the verified connection.
+    const CliRun added = run(verified, {"subject", "add", "--no", "T1", "--name", "Tls"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const CliRun listed = run(verified, {"subjects"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("T1"), std::string::npos) << listed.out;
+
+    const std::pair<QString, const char*> refused[] = {
+        {"sslmode=verify-full&sslrootcert=" + QString::fromStdString(link + "/wrong-ca.crt"),
+         "伺服器的憑證無法以位址中 sslrootcert 指定的憑證驗證"},
+        {"sslmode=verify-full&sslrootcert=" + QString::fromStdString(link + "/none.crt"),
+         "找不到或無法讀取位址中 sslrootcert 指定的憑證檔"},
+        {"sslmode=disable", "伺服器只接受加密連線；請在位址加上 sslmode=verify-full 與 sslrootcert。"},
+    };
+    for (const auto& [query, words] : refused) {
+        const CliRun r = run(query, {"subjects"});
+        EXPECT_EQ(r.exitCode, 1) << query.toStdString();
+        EXPECT_NE(r.err.find("無法連線到資料庫伺服器：postgresql://oruk@localhost:" + port),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(words), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(ServerWorkstations, MigrateCopiesALocalDatabaseIntoAnEmptyOneOnly) {

@@ -148,6 +148,34 @@ TEST_F(WorkstationTest, FailedDatabaseStartUpEndsTheProgram) {
     EXPECT_TRUE(WaitFor([&] { return !ws->MainWindow().isVisible(); }, 3000));
 }
 
+TEST_F(WorkstationTest, AServerAddressWithAPasswordIsRefusedWithoutShowingIt) {
+    InstallBase();
+    // A setting written by hand, password and all.
+    std::ofstream(dir / "oruk-database.conf") << "postgresql://clinic:s3cret@server:99999/oruk\n";
+    auto ws = Start(DeviceKind::Simulated);
+    QStringList messages;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&messages] {
+        auto* m = qobject_cast<TMeMsag*>(QApplication::activeModalWidget());
+        if (m && m->isVisible() && !m->property("answered").toBool()) {
+            m->setProperty("answered", true);
+            messages << m->Memo1->toPlainText();
+            m->Button3->click();
+        }
+    });
+    answer.start();
+    ASSERT_TRUE(RunFirstActivation(*ws));
+    answer.stop();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(
+        QStringLiteral("無法連線到資料庫伺服器：postgresql://clinic:****@server:99999/oruk")))
+        << messages.first().toStdString();
+    for (const QString& m : messages)
+        EXPECT_FALSE(m.contains("s3cret")) << m.toStdString();
+    EXPECT_FALSE(ws->State().DeviceOnline);
+}
+
 TEST_F(WorkstationTest, ClosingAsksOnlyWhenOnlineNoKeepsRunningYesSendsIdle) {
     InstallBase();
     auto ws = Start(DeviceKind::Simulated);

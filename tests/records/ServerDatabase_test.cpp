@@ -54,6 +54,51 @@ TEST(ServerAddress, AddressesAreReadAsLibpqWritesThem) {
     }
 }
 
+TEST(ServerAddress, APasswordIsNeverRepeatedInAMessage) {
+    // However the address is wrong besides, the refusal names the password's place, not the password.
+    for (const char* text : {
+             "postgresql://clinic:s3cret@db.example/oruk",
+             "postgresql://clinic:s3cret@db.example:99999/oruk",
+             "postgresql://clinic:s3cret@db example/oruk",
+             "postgresql://clinic:s3cret@db.example",
+             "postgresql://db.example/oruk?port=five&password=s3cret",
+             "postgresql://db.example/oruk?PassWord=s3cret&sslmode=bogus",
+         }) {
+        std::string why;
+        EXPECT_FALSE(ParseServerUrl(text, &why)) << text;
+        EXPECT_EQ(why.find("s3cret"), std::string::npos) << why;
+        EXPECT_NE(why.find("~/.pgpass"), std::string::npos) << why;
+    }
+    const std::pair<const char*, const char*> masked[] = {
+        {"postgresql://clinic:s3cret@db/oruk", "postgresql://clinic:****@db/oruk"},
+        {"postgresql://clinic:p@ss@db:5432/oruk", "postgresql://clinic:****@db:5432/oruk"},
+        {"postgresql:///oruk?host=/tmp&password=s3cret&user=x",
+         "postgresql:///oruk?host=/tmp&password=****&user=x"},
+        {"postgresql://clinic@db/oruk?x=a:b@c", "postgresql://clinic@db/oruk?x=a:b@c"},
+        {"postgresql://clinic@db/oruk", "postgresql://clinic@db/oruk"},
+    };
+    for (const auto& [text, shown] : masked)
+        EXPECT_EQ(MaskServerPassword(text), shown);
+}
+
+TEST(ServerAddress, EncryptionOptionsAreReadAndCheckedInWords) {
+    const auto a = ParseServerUrl("postgresql://clinic@db.example/oruk?sslmode=verify-full&"
+                                  "sslrootcert=/etc/oruk/clinic%20ca.crt");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->sslMode.toStdString(), "verify-full");
+    EXPECT_EQ(a->sslRootCert.toStdString(), "/etc/oruk/clinic ca.crt");
+    const std::pair<const char*, const char*> bad[] = {
+        {"postgresql://db/oruk?sslmode=verify", "sslmode 只能是"},
+        {"postgresql://db/oruk?sslrootcert=ca.crt", "完整路徑"},
+        {"postgresql://db/oruk?sslrootcert=/ca.crt;sslmode=disable", "不含分號"},
+    };
+    for (const auto& [text, reason] : bad) {
+        std::string why;
+        EXPECT_FALSE(ParseServerUrl(text, &why)) << text;
+        EXPECT_NE(why.find(reason), std::string::npos) << text << ": " << why;
+    }
+}
+
 class ServerDatabaseTest : public TempDirTest {
 protected:
     void SetUp() override {
@@ -190,6 +235,48 @@ TEST_F(ServerDatabaseTest, MigrationCopiesTheLocalDatabaseOnceKeysIncluded) {
     EXPECT_NE(again.refusal.find("already holds records"), std::string::npos) << again.refusal;
     EXPECT_EQ(after.SubjectCount(), 2);
     EXPECT_EQ(target->Scalar("SELECT count(*) FROM MEDATA").toInt(), 2);
+}
+
+TEST_F(ServerDatabaseTest, AnotherRolesTablesTheWorkstationCannotSeeStillMakeTheDatabaseForeign) {
+    // Roles belong to the whole test server: names of their own, dropped after the database.
+    struct Role {
+        std::string name;
+        explicit Role(const std::string& prefix) : name(prefix + std::to_string(std::random_device()())) {
+            DbSession admin(*ParseServerUrl(TestServerUrl("postgres")));
+            admin.Exec(QString::fromStdString("CREATE ROLE " + name + " LOGIN"));
+        }
+        ~Role() {
+            try {
+                DbSession admin(*ParseServerUrl(TestServerUrl("postgres")));
+                admin.Exec(QString::fromStdString("DROP ROLE IF EXISTS " + name));
+            } catch (const DbError&) {
+            }
+        }
+    };
+    const Role workstation("oruk_ws_"), owner("oruk_owner_");
+    ServerDatabase db;
+    {
+        DbSession admin(db.Address());
+        admin.Exec(QString::fromStdString("GRANT ALL ON SCHEMA public TO " + workstation.name));
+        admin.Exec("CREATE TABLE patients (id integer)");
+        admin.Exec(QString::fromStdString("ALTER TABLE patients OWNER TO " + owner.name));
+    }
+    const auto address = ParseServerUrl("postgresql:///" + db.Name() + "?host=" + TestServerSocket() +
+                                        "&port=54329&user=" + workstation.name);
+    ASSERT_TRUE(address);
+    {
+        DbSession asWorkstation(*address);
+        ASSERT_TRUE(Tables(asWorkstation).empty()); // hidden from this role's information_schema
+        EXPECT_EQ(InspectServerSchema(asWorkstation), ServerSchemaState::Foreign);
+    }
+    try {
+        OpenServerMainDatabase(*address);
+        ADD_FAILURE() << "took over a database holding another role's table";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("不是 O.R.U.K. 的主資料庫"), std::string::npos) << e.what();
+    }
+    DbSession admin(db.Address());
+    EXPECT_EQ(Tables(admin), std::vector<std::string>{"patients"}); // nothing created beside it
 }
 
 TEST_F(ServerDatabaseTest, AServerStoppedInTheMiddleOfASaveLeavesNoRowAndTheSaveCanBeRepeated) {

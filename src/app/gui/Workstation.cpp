@@ -220,7 +220,7 @@ bool Workstation::StartDatabases(StartupObserver& observer) {
         std::string why;
         server = ParseServerUrl(*text, &why);
         if (!server) {
-            observer.Message(6, std::string(kMsgServerUnreachable) + *text + "\n" + why);
+            observer.Message(6, std::string(kMsgServerUnreachable) + MaskServerPassword(*text) + "\n" + why);
             return false;
         }
     }

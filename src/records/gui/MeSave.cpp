@@ -4,6 +4,7 @@
 #include "device/DeviceControl.h"
 #include "records/MeasurementSave.h"
 #include "records/gui/SubjectEditor.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/MeMsag.h"
 #include "widgets/QtText.h"
 #include "widgets/SubjectList.h"
@@ -130,7 +131,10 @@ void TMeSave::Store() {
     if (const auto copy = StoredUnchanged(records_, state_))
         if (!ShowMsg(this, MsgType::Ask, Q(SaveAgainQuestion(*copy)), MsgDefault::No))
             return;
-    const SaveOutcome outcome = StoreCurrentMeasurement(records_, state_, *selection_);
+    const SaveOutcome outcome = [&] {
+        const BusyCursor busy;
+        return StoreCurrentMeasurement(records_, state_, *selection_);
+    }();
     if (outcome != SaveOutcome::Saved) {
         ShowMsg(this, MsgType::InformCaution, Q(SaveFailureMessage(outcome)));
         return;

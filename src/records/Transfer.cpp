@@ -209,10 +209,13 @@ std::vector<QStringList> ChosenSets(DbSession& db, TransferChoice choice, Transf
 }
 
 std::vector<QStringList> ImportChecked(DbSession& db, const std::string& source, TransferChoice choice,
-                                       bool replace, ProgressParts& progress, TransferOutcome& out) {
+                                       bool replace, ProgressParts& progress, TransferOutcome& out,
+                                       const std::function<void()>& beforeChange = {}) {
     Attachment attach(db, source);
     RegisterTransferConversions(db);
     const std::vector<QStringList> sets = ChosenSets(db, choice, out);
+    if (beforeChange)
+        beforeChange();
 
     for (const QStringList& set : sets)
         for (const QString& t : set)
@@ -550,7 +553,14 @@ TransferOutcome ImportTransferDatabase(DbSession& main, const std::string& sourc
             RemoveWorkingCopy(staging);
         } else {
             ProgressParts progress(observer, 10, 95);
-            ImportChecked(main, source, choice, replace, progress, out);
+            // What a replace deletes can always be brought back: a checked backup comes first.
+            ImportChecked(main, source, choice, replace, progress, out, [&] {
+                const BackupOutcome saved =
+                    MakeBackup(main.File(), ReadBackupSettings(workDir), BackupReason::BeforeImport,
+                               QDateTime::currentDateTime());
+                if (!saved.ok)
+                    throw Refusal{"匯入前無法備份資料庫，沒有匯入任何資料：" + saved.message};
+            });
         }
     } catch (const Refusal& r) {
         RemoveWorkingCopy(staging);
@@ -592,17 +602,6 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
     if (auto refused = RefuseDamagedMain(main, workDir, false)) {
         RemoveWorkingCopy(working);
         return *refused;
-    }
-    if (replace && !main.IsServer()) {
-        // What a replace deletes can always be brought back.
-        const BackupOutcome saved = MakeBackup(main.File(), ReadBackupSettings(workDir),
-                                               BackupReason::BeforeImport, QDateTime::currentDateTime());
-        if (!saved.ok) {
-            RemoveWorkingCopy(working);
-            TransferOutcome refused;
-            refused.message = "匯入前無法備份資料庫，沒有匯入任何資料：" + saved.message + kImportRetry;
-            return refused;
-        }
     }
     observer.Progress(10);
     TransferOutcome out =

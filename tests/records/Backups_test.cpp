@@ -298,7 +298,17 @@ TEST_F(DamagedTransferTest, AReplaceImportIsPrecededByABackupThatBringsTheRecord
         ASSERT_TRUE(ExportTransfer(other, dir, dir / "stick", {false, true}, quiet).ok);
     }
     DbSession db(main, DbMode::ReadWrite);
-    const TransferOutcome out = ImportTransfer(db, dir, dir / "stick", {false, true}, true, quiet);
+    // No backup, no replace.
+    WriteBytes(dir / "afile", "x");
+    ASSERT_EQ(WriteBackupFolderSetting(dir, (dir / "afile").string()), "");
+    TransferOutcome out = ImportTransfer(db, dir, dir / "stick", {false, true}, true, quiet);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, "匯入前無法備份資料庫，沒有匯入任何資料：備份資料夾 " + (dir / "afile").string() +
+                               " 無法建立或不是資料夾，沒有備份。 請排除問題後重新匯入資料。");
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM MECUST").toInt(), 120);
+    ASSERT_EQ(WriteBackupFolderSetting(dir, ""), "");
+
+    out = ImportTransfer(db, dir, dir / "stick", {false, true}, true, quiet);
     ASSERT_TRUE(out.ok) << out.message;
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM MECUST").toInt(), 1);
     const auto list = ListBackups(settings.folder);

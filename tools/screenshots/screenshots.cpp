@@ -43,6 +43,7 @@ void AnalysisShots(ShotContext& ctx);
 void TransferShots(ShotContext& ctx);
 void RecordShots(ShotContext& ctx);
 void PrintShots(ShotContext& ctx);
+void BackupShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
         MeasurementShots(ctx);
         AnalysisShots(ctx);
         TransferShots(ctx);
+        BackupShots(ctx);
         RecordShots(ctx);
         CompareShots(ctx);
         PrintShots(ctx);

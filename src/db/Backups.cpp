@@ -448,7 +448,8 @@ std::string BackupReasonText(BackupReason reason) {
 }
 
 std::string RestoreQuestion(const BackupEntry& entry) {
-    return "確定要用 " + BackupDescription(entry) + " 的備份取代現有的資料庫嗎？現有的資料庫會先備份。";
+    return "確定要用 " + entry.made.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString() + " 的備份（" +
+           Counted(entry.subjects, entry.measurements) + "）取代現有的資料庫嗎？現有的資料庫會先備份。";
 }
 
 } // namespace oruk

@@ -80,7 +80,7 @@ TEST_F(BackupWindowTest, ABackupMadeInTheWindowIsRestoredThereAndTheWorkstationB
     ASSERT_EQ(restoring->size(), 2);
     EXPECT_TRUE(restoring->at(0).startsWith("確定要用 "));
     EXPECT_TRUE(restoring->at(0).endsWith(
-        " 2 位受測者、0 筆檢測資料 的備份取代現有的資料庫嗎？現有的資料庫會先備份。"))
+        " 的備份（2 位受測者、0 筆檢測資料）取代現有的資料庫嗎？現有的資料庫會先備份。"))
         << restoring->at(0).toStdString();
     EXPECT_TRUE(restoring->at(1).startsWith("已從備份 ")) << restoring->at(1).toStdString();
     EXPECT_EQ(Subjects(*ws), 2); // through the connection the workstation kept open

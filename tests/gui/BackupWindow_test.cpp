@@ -8,6 +8,7 @@
 #include "widgets/MeMsag.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -151,4 +152,15 @@ TEST_F(BackupWindowTest, TheUserSettingsNameAnotherBackupFolder) {
     QTest::mouseClick(cust.SaveButton, Qt::LeftButton);
     EXPECT_FALSE(cust.isVisible());
     EXPECT_EQ(ReadBackupSettings(dir).folder, fs::path("/media/usb/oruk"));
+}
+
+TEST_F(BackupWindowTest, WithTheRecordsOnAServerTheWindowSaysTheServerKeepsThem) {
+    TMeBackup w(dir / "oruk6.mdb", ReadBackupSettings(dir), true);
+    w.show();
+    EXPECT_EQ(w.FolderLabel->text(),
+              "主資料庫在資料庫伺服器上，紀錄由伺服器保存；請在伺服器上用 pg_dump 備份，用 "
+              "pg_restore 或 psql 還原。工作站沒有備份或還原任何資料。");
+    EXPECT_FALSE(w.BackupButton->isEnabled());
+    EXPECT_FALSE(w.RestoreButton->isEnabled());
+    EXPECT_EQ(w.BackupList->rowCount(), 0);
 }

@@ -89,7 +89,9 @@ TEST_F(BackupCommands, ADamagedMainDatabaseIsRefusedAndTheNewestGoodBackupNamed)
     EXPECT_EQ(listing.exitCode, 1);
     EXPECT_NE(listing.err.find("資料庫檔案 " + Main().string() + " 已經損壞"), std::string::npos)
         << listing.err;
-    EXPECT_NE(listing.err.find("oruk-cli restore " + good), std::string::npos) << listing.err;
+    EXPECT_NE(listing.err.find("oruk-cli restore " + good + " --workdir " + work.toStdString() + "\n"),
+              std::string::npos)
+        << listing.err;
 
     const QString usb = tmp.path() + "/usb";
     fs::create_directories(usb.toStdString());
@@ -100,7 +102,10 @@ TEST_F(BackupCommands, ADamagedMainDatabaseIsRefusedAndTheNewestGoodBackupNamed)
 
     const CliRun backup = Cli({"backup"});
     EXPECT_EQ(backup.exitCode, 1);
-    EXPECT_NE(backup.err.find("restore it with: oruk-cli restore " + good), std::string::npos) << backup.err;
+    EXPECT_NE(
+        backup.err.find("restore it with: oruk-cli restore " + good + " --workdir " + work.toStdString()),
+        std::string::npos)
+        << backup.err;
     EXPECT_EQ(test::ReadBytes(Main()), damaged);
 
     const CliRun restored = Cli({"restore", QString::fromStdString(good)});

@@ -69,7 +69,8 @@ int RunBackup(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         const auto good = NewestGoodBackup(settings.folder);
         err << DatabaseDamagedText(*main, good ? good->file : fs::path()) << "\n";
         if (good)
-            err << "restore it with: oruk-cli restore " << good->file.string() << "\n";
+            err << "restore it with: oruk-cli restore " << good->file.string() << " --workdir "
+                << workDir.string() << "\n";
         return kExitFailure;
     }
     const BackupOutcome made =

@@ -59,10 +59,11 @@ DatabaseConnections OpenDatabases(const std::filesystem::path& workDir,
         throw std::runtime_error("the main database on " + server->text + " cannot be used");
     if (!result.ok && !result.damagedMain.empty()) {
         const auto good = NewestGoodBackup(ReadBackupSettings(workDir).folder);
-        throw std::runtime_error(
-            "the main database " + result.damagedMain.string() + " is damaged and was not used" +
-            (good ? "; restore the newest good backup with: oruk-cli restore " + good->file.string()
-                  : std::string("; no good backup was found")));
+        throw std::runtime_error("the main database " + result.damagedMain.string() +
+                                 " is damaged and was not used" +
+                                 (good ? "; restore the newest good backup with: oruk-cli restore " +
+                                             good->file.string() + " --workdir " + workDir.string()
+                                       : std::string("; no good backup was found")));
     }
     if (!result.ok)
         throw std::runtime_error("the databases in " + workDir.string() + " cannot be used");

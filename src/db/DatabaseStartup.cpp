@@ -2,6 +2,8 @@
 
 #include "core/FileOps.h"
 #include "core/OleDate.h"
+#include "db/Backups.h"
+#include "db/DatabaseCheck.h"
 #include "db/NumberKey.h"
 #include "db/Schema.h"
 #include "db/ServerDatabase.h"
@@ -143,6 +145,7 @@ std::string BackupName(double today) {
 // A connection the start-up could not open, with the sentence that tells the operator why.
 struct ConnectionRefused {
     std::string reason;
+    bool damaged = false;
 };
 
 std::unique_ptr<DbSession> OpenConnection(const fs::path& workDir, const char* name, DbMode mode) {
@@ -169,6 +172,12 @@ std::unique_ptr<DbSession> OpenMainConnection(const fs::path& workDir) {
     }
     if (!missing.empty())
         throw ConnectionRefused{DatabaseNotOursText(main->File(), missing)};
+    // A damaged file is never used: reading it gives empty values that an export or a replace
+    // import would carry on into good data.
+    if (CheckDatabaseFile(main->File()).Damaged()) {
+        const auto good = NewestGoodBackup(ReadBackupSettings(workDir).folder);
+        throw ConnectionRefused{DatabaseDamagedText(main->File(), good ? good->file : fs::path()), true};
+    }
     try {
         EnsureNumberKeys(*main);
     } catch (const DbError&) {
@@ -365,6 +374,8 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
             result.connections = {};
             // Shown after the missing-template notice as well: it names a different failure.
             observer.Message(6, std::string(kMsgStartError) + "\n" + refused.reason);
+            if (refused.damaged)
+                result.damagedMain = FindFileNoCase(workDir, dbfiles::Main).value_or(workDir / dbfiles::Main);
             failed = true;
             mayConvert = false;
         }

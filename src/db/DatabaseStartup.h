@@ -56,6 +56,7 @@ struct StartupResult {
     std::vector<std::filesystem::path> converted; // backups written by this start, in order
     std::string conversionError;                  // empty unless a conversion failed and was rolled back
     std::string backupError; // empty unless the converted file could not become the backup (it stays)
+    std::filesystem::path damagedMain; // set when the main database was refused as damaged
     DatabaseConnections connections;
 };
 

@@ -1,6 +1,8 @@
 #include "records/Transfer.h"
 
 #include "core/FileOps.h"
+#include "db/Backups.h"
+#include "db/DatabaseCheck.h"
 #include "db/NumberKey.h"
 #include "db/Schema.h"
 #include "db/ServerDatabase.h"
@@ -207,10 +209,13 @@ std::vector<QStringList> ChosenSets(DbSession& db, TransferChoice choice, Transf
 }
 
 std::vector<QStringList> ImportChecked(DbSession& db, const std::string& source, TransferChoice choice,
-                                       bool replace, ProgressParts& progress, TransferOutcome& out) {
+                                       bool replace, ProgressParts& progress, TransferOutcome& out,
+                                       const std::function<void()>& beforeChange = {}) {
     Attachment attach(db, source);
     RegisterTransferConversions(db);
     const std::vector<QStringList> sets = ChosenSets(db, choice, out);
+    if (beforeChange)
+        beforeChange();
 
     for (const QStringList& set : sets)
         for (const QString& t : set)
@@ -375,6 +380,18 @@ TransferOutcome DatabaseFailure(const DbError& e, bool exporting) {
     return out;
 }
 
+// A damaged main database is neither exported nor imported into: its unreadable rows would travel
+// as empty values, and a replace import of them would destroy good data elsewhere.
+std::optional<TransferOutcome> RefuseDamagedMain(DbSession& main, const fs::path& workDir, bool exporting) {
+    if (main.IsServer() || !CheckDatabaseFile(main.File()).Damaged())
+        return std::nullopt;
+    const auto good = NewestGoodBackup(ReadBackupSettings(workDir).folder);
+    TransferOutcome out;
+    out.message = DatabaseDamagedText(main.File(), good ? good->file : fs::path()) +
+                  (exporting ? "沒有匯出任何資料。" : "沒有匯入任何資料。");
+    return out;
+}
+
 TransferOutcome Refused(const Refusal& r) {
     TransferOutcome out;
     out.message = r.message + kImportRetry;
@@ -454,6 +471,8 @@ TransferOutcome ExportTransfer(DbSession& main, const fs::path& workDir, const f
         refused.message = ExportDestinationRefusedText(folder / dbfiles::Transfer);
         return refused;
     }
+    if (auto refused = RefuseDamagedMain(main, workDir, true))
+        return *refused;
     const fs::path working = WorkingTransferFile(workDir);
     const TransferFileCopy copyFile = copy ? copy : CopyFileAtomically;
     observer.Progress(0);
@@ -534,7 +553,14 @@ TransferOutcome ImportTransferDatabase(DbSession& main, const std::string& sourc
             RemoveWorkingCopy(staging);
         } else {
             ProgressParts progress(observer, 10, 95);
-            ImportChecked(main, source, choice, replace, progress, out);
+            // What a replace deletes can always be brought back: a checked backup comes first.
+            ImportChecked(main, source, choice, replace, progress, out, [&] {
+                const BackupOutcome saved =
+                    MakeBackup(main.File(), ReadBackupSettings(workDir), BackupReason::BeforeImport,
+                               QDateTime::currentDateTime());
+                if (!saved.ok)
+                    throw Refusal{"匯入前無法備份資料庫，沒有匯入任何資料：" + saved.message};
+            });
         }
     } catch (const Refusal& r) {
         RemoveWorkingCopy(staging);
@@ -567,6 +593,16 @@ TransferOutcome ImportTransfer(DbSession& main, const fs::path& workDir, const f
         return Failure(2, false);
     if (const int e = copyFile(*source, working))
         return Failure(TransferErrorCode(e), false);
+    if (CheckDatabaseFile(working).Damaged()) {
+        RemoveWorkingCopy(working);
+        TransferOutcome refused;
+        refused.message = "匯入檔案 " + source->string() + " 已經損壞，沒有匯入任何資料。" + kImportRetry;
+        return refused;
+    }
+    if (auto refused = RefuseDamagedMain(main, workDir, false)) {
+        RemoveWorkingCopy(working);
+        return *refused;
+    }
     observer.Progress(10);
     TransferOutcome out =
         ImportTransferDatabase(main, ReadOnlyUri(working), workDir, choice, replace, observer);

@@ -47,6 +47,7 @@ void RecordShots(ShotContext& ctx);
 void PrintShots(ShotContext& ctx);
 void LaptopShots(ShotContext& ctx);
 void PrivacyShots(ShotContext& ctx);
+void BackupShots(ShotContext& ctx);
 } // namespace oruk::shots
 
 namespace {
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
         MeasurementShots(ctx);
         AnalysisShots(ctx);
         TransferShots(ctx);
+        BackupShots(ctx);
         RecordShots(ctx);
         CompareShots(ctx);
         PrintShots(ctx);

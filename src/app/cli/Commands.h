@@ -25,6 +25,8 @@ int RunSave(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunExport(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunImport(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunMigrate(const CommandArgs& args, std::ostream& out, std::ostream& err);
+int RunBackup(const CommandArgs& args, std::ostream& out, std::ostream& err);
+int RunRestore(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 int RunChart(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CommandArgs& args, std::ostream& out, std::ostream& err);

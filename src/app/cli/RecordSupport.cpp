@@ -2,6 +2,7 @@
 
 #include "app/cli/CliArgs.h"
 #include "core/WorkDir.h"
+#include "db/Backups.h"
 #include "db/Provisioning.h"
 #include "db/ServerDatabase.h"
 
@@ -56,6 +57,14 @@ DatabaseConnections OpenDatabases(const std::filesystem::path& workDir,
         server ? RunDatabaseStartup(workDir, observer, *server) : RunDatabaseStartup(workDir, observer);
     if (!result.ok && server)
         throw std::runtime_error("the main database on " + server->text + " cannot be used");
+    if (!result.ok && !result.damagedMain.empty()) {
+        const auto good = NewestGoodBackup(ReadBackupSettings(workDir).folder);
+        throw std::runtime_error("the main database " + result.damagedMain.string() +
+                                 " is damaged and was not used" +
+                                 (good ? "; restore the newest good backup with: oruk-cli restore " +
+                                             good->file.string() + " --workdir " + workDir.string()
+                                       : std::string("; no good backup was found")));
+    }
     if (!result.ok)
         throw std::runtime_error("the databases in " + workDir.string() + " cannot be used");
     return std::move(result.connections);

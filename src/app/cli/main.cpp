@@ -33,6 +33,8 @@ constexpr CommandEntry kCommands[] = {
     {"export", oruk::cli::RunExport, "export records to a transfer file"},
     {"import", oruk::cli::RunImport, "import records from a transfer file"},
     {"migrate", oruk::cli::RunMigrate, "copy the local main database to an empty server database"},
+    {"backup", oruk::cli::RunBackup, "back up the main database, or list the backups"},
+    {"restore", oruk::cli::RunRestore, "put a backup in place of the main database"},
     {"chart", oruk::cli::RunChart, "draw an analysis chart"},
     {"report", oruk::cli::RunReport, "print the analysis report to PDF"},
     {"compare", oruk::cli::RunCompare, "compare two measurements"},

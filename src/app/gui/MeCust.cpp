@@ -1,6 +1,7 @@
 #include "app/gui/MeCust.h"
 
 #include "core/SettingsFile.h"
+#include "db/Backups.h"
 #include "db/ServerDatabase.h"
 #include "widgets/FileChoosers.h"
 #include "widgets/LaunchReport.h"
@@ -102,6 +103,18 @@ TMeCust::TMeCust(SharedState& state, QWidget* parent) : QDialog(parent), state_(
     g1->addWidget(DatabaseEdit, r, 1);
     g1->addWidget(dbNote, r, 2);
     ++r;
+    BackupFolderEdit = new QLineEdit(page1);
+    BackupFolderEdit->setObjectName(QStringLiteral("BackupFolderEdit"));
+    BackupFolderEdit->setPlaceholderText(QStringLiteral("/media/usb/oruk-backup"));
+    auto* backupLabel = new QLabel(QStringLiteral("備份資料夾:"), page1);
+    backupLabel->setBuddy(BackupFolderEdit);
+    BackupFolderEdit->setAccessibleName(QStringLiteral("備份資料夾:"));
+    auto* backupNote = new QLabel(QStringLiteral("(空白：工作目錄的 backup 資料夾)"), page1);
+    backupNote->setStyleSheet(QStringLiteral("color: #555;"));
+    g1->addWidget(backupLabel, r, 0, Qt::AlignRight);
+    g1->addWidget(BackupFolderEdit, r, 1);
+    g1->addWidget(backupNote, r, 2);
+    ++r;
     g1->setColumnStretch(1, 1);
     g1->setRowStretch(r, 1);
     PageControl1->addTab(page1, QStringLiteral("用戶資料"));
@@ -198,6 +211,8 @@ void TMeCust::Fill() {
     }
     const auto database = state_.WorkDir.empty() ? std::nullopt : ReadMainDatabaseSetting(state_.WorkDir);
     DatabaseEdit->setText(QString::fromStdString(database.value_or("")));
+    BackupFolderEdit->setText(QString::fromStdString(
+        state_.WorkDir.empty() ? std::string() : ReadBackupFolderSetting(state_.WorkDir)));
 }
 
 void TMeCust::showEvent(QShowEvent* e) {
@@ -250,11 +265,37 @@ bool TMeCust::SaveDatabaseSetting(std::optional<std::string>& previous, bool& ch
     return true;
 }
 
+bool TMeCust::SaveBackupFolderSetting(std::string& previous, bool& changed) {
+    changed = false;
+    if (state_.WorkDir.empty())
+        return true;
+    const std::string folder = Trim(BackupFolderEdit->text()).toStdString();
+    previous = ReadBackupFolderSetting(state_.WorkDir);
+    if (folder == previous)
+        return true;
+    const std::string problem = WriteBackupFolderSetting(state_.WorkDir, folder);
+    if (!problem.empty()) {
+        ShowMsg(this, MsgType::InformImportant,
+                QStringLiteral("備份資料夾的設定沒有儲存：\n") + QString::fromStdString(problem));
+        BackupFolderEdit->setFocus();
+        return false;
+    }
+    changed = true;
+    return true;
+}
+
 void TMeCust::Save() {
     std::optional<std::string> previousDatabase;
     bool databaseChanged = false;
     if (!SaveDatabaseSetting(previousDatabase, databaseChanged))
         return;
+    std::string previousBackupFolder;
+    bool backupFolderChanged = false;
+    if (!SaveBackupFolderSetting(previousBackupFolder, backupFolderChanged)) {
+        if (databaseChanged)
+            WriteMainDatabaseSetting(state_.WorkDir, previousDatabase.value_or(std::string()));
+        return;
+    }
     const Settings next = SettingsFromEdits();
     try {
         if (write_)
@@ -264,6 +305,8 @@ void TMeCust::Save() {
         // dialog's edits stay as they are, so the operator can free the folder and save again.
         if (databaseChanged)
             WriteMainDatabaseSetting(state_.WorkDir, previousDatabase.value_or(std::string()));
+        if (backupFolderChanged)
+            WriteBackupFolderSetting(state_.WorkDir, previousBackupFolder);
         ShowMsg(this, MsgType::InformCaution,
                 QStringLiteral("設定檔 %1 無法寫入，請檢查工作目錄的存取權限與磁碟空間。")
                     .arg(QString::fromStdString(state_.SettingsFilePath().string())));

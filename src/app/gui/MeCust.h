@@ -41,6 +41,8 @@ public:
     QToolButton* SpeedButton[19] = {}; // SpeedButton[1] .. SpeedButton[18]
     // Where the main database lives: empty for the working directory's file, else a server address.
     QLineEdit* DatabaseEdit = nullptr;
+    // Where backups go: empty for the working directory's "backup" folder.
+    QLineEdit* BackupFolderEdit = nullptr;
     QLabel* ReasonLabel = nullptr; // hidden unless the dialog opened by itself
     QToolButton* SaveButton = nullptr;
     QToolButton* LeaveButton = nullptr;
@@ -62,6 +64,7 @@ private:
     Settings SettingsFromEdits() const;
     // Writes the main database setting when the operator changed it; false (and told) on failure.
     bool SaveDatabaseSetting(std::optional<std::string>& previous, bool& changed);
+    bool SaveBackupFolderSetting(std::string& previous, bool& changed);
     SharedState& state_;
     Launcher launch_;
     SettingsWriter write_;

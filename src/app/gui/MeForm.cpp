@@ -221,6 +221,9 @@ void TMeForm::BuildMenu() {
     same(item(support->addAction(WorkstationIcon(QStringLiteral("files")), QStringLiteral("檔案匯入/匯出")),
               QStringLiteral("N5"), QStringLiteral("客戶及檢測資料處理")),
          8);
+    connect(item(support->addAction(WorkstationIcon(QStringLiteral("files")), QStringLiteral("備份與還原")),
+                 QStringLiteral("N6"), QStringLiteral("資料庫備份與還原")),
+            &QAction::triggered, this, [this] { OpenSubWindow(SubWindow::Backups); });
     support->addSeparator();
     connect(item(support->addAction(WorkstationIcon(QStringLiteral("exit")), QStringLiteral("離開系統")),
                  QStringLiteral("t1"), QStringLiteral("退出O.R.U.K.系統執行")),
@@ -320,7 +323,8 @@ void TMeForm::EnableToolbar(bool on) {
     // Menu items follow only whether their window exists.
     const std::pair<const char*, SubWindow> items[] = {
         {"gq1", SubWindow::Measurement}, {"g1", SubWindow::Explanation}, {"N2", SubWindow::Records},
-        {"w2", SubWindow::Programs},     {"N1", SubWindow::Calibration}, {"N5", SubWindow::Files}};
+        {"w2", SubWindow::Programs},     {"N1", SubWindow::Calibration}, {"N5", SubWindow::Files},
+        {"N6", SubWindow::Backups}};
     for (const auto& [name, w] : items)
         if (QAction* a = MenuItem(QString::fromLatin1(name)))
             a->setEnabled(factories_.count(w) > 0);

@@ -22,7 +22,7 @@ class TAboutBox;
 
 // The windows the main window opens; each is provided by its subsystem. A window nobody
 // provides keeps its button and menu item disabled.
-enum class SubWindow { Measurement, Explanation, Programs, Calibration, Records, Files };
+enum class SubWindow { Measurement, Explanation, Programs, Calibration, Records, Files, Backups };
 
 // Start-up hooks of the main window, so the program, tests and the benchmark choose what runs.
 struct MainWindowHooks {

@@ -1,12 +1,16 @@
 #include "app/gui/Workstation.h"
 
 #include "app/gui/AnalysisWindow.h"
+#include "app/gui/BackupWindow.h"
 #include "app/gui/MeStatu.h"
 #include "core/Branding.h"
+#include "core/FileOps.h"
 #include "core/Launcher.h"
 #include "core/SettingsFile.h"
 #include "core/WorkDir.h"
+#include "db/Backups.h"
 #include "db/Provisioning.h"
+#include "db/Schema.h"
 #include "db/ServerDatabase.h"
 #include "measurement/gui/MeDgcF.h"
 #include "measurement/gui/Medec.h"
@@ -18,6 +22,7 @@
 #include "records/gui/MeRead.h"
 #include "records/gui/MeSave.h"
 #include "reference/gui/Meadv.h"
+#include "widgets/MeMsag.h"
 
 #include <QApplication>
 #include <system_error>
@@ -121,6 +126,7 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
         };
     }
     hooks.disconnectDatabases = [this] {
+        BackUpOnClosing();
         for (auto* db : {connections_.main.get(), connections_.texts.get(), connections_.programs.get()})
             if (db)
                 db->Close();
@@ -160,6 +166,10 @@ Workstation::Workstation(WorkstationOptions options) : options_(std::move(option
         if (!db || !db->IsOpen())
             return nullptr;
         return new TMeFile(*db, options_.workDir, device_.get(), parent);
+    });
+    form_->SetWindowFactory(SubWindow::Backups, [this](QWidget* parent) -> QDialog* {
+        const bool onServer = connections_.main && connections_.main->IsServer();
+        return new TMeBackup(MainDatabaseFile(), ReadBackupSettings(options_.workDir), onServer, parent);
     });
     ProvideMeasureChildren();
     form_->SetWindowFactory(SubWindow::Measurement, [this](QWidget* parent) -> QDialog* {
@@ -226,9 +236,41 @@ bool Workstation::StartDatabases(StartupObserver& observer) {
     }
     StartupResult result = server ? RunDatabaseStartup(options_.workDir, observer, *server)
                                   : RunDatabaseStartup(options_.workDir, observer);
+    if (!result.ok && !server && !result.damagedMain.empty() && OfferRestore(result.damagedMain))
+        result = RunDatabaseStartup(options_.workDir, observer);
     if (result.ok)
         connections_ = std::move(result.connections);
     return result.ok;
+}
+
+std::filesystem::path Workstation::MainDatabaseFile() const {
+    if (connections_.main && !connections_.main->IsServer())
+        return connections_.main->File();
+    return FindFileNoCase(options_.workDir, dbfiles::Main).value_or(options_.workDir / dbfiles::Main);
+}
+
+bool Workstation::OfferRestore(const fs::path& damaged) {
+    QWidget* parent = QApplication::activeWindow();
+    if (!ShowMsg(parent, MsgType::Ask,
+                 QStringLiteral("要開啟「資料庫備份與還原」視窗，用備份還原資料庫嗎？")))
+        return false;
+    TMeBackup restore(damaged, ReadBackupSettings(options_.workDir), false, parent);
+    restore.exec();
+    return restore.Restored();
+}
+
+void Workstation::BackUpOnClosing() {
+    DbSession* main = connections_.main.get();
+    if (!main || !main->IsOpen() || main->IsServer())
+        return;
+    const BackupSettings settings = ReadBackupSettings(options_.workDir);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!ClosingBackupDue(settings, now))
+        return;
+    const BackupOutcome made = MakeBackup(main->File(), settings, BackupReason::Closing, now);
+    if (!made.ok)
+        ShowMsg(form_.get(), MsgType::InformCaution,
+                QStringLiteral("關閉系統時的自動備份沒有完成：") + QString::fromStdString(made.message));
 }
 
 } // namespace oruk::gui

@@ -56,6 +56,13 @@ private:
     void ProvideMeasureChildren();
     // The record browser, with manual entry for its measurements.
     QDialog* OpenRecordBrowser(DbSession& db, QWidget* parent);
+    // The main database file, whether open or refused at start.
+    std::filesystem::path MainDatabaseFile() const;
+    // A damaged main database: asks whether to open the restore window; true when a backup was
+    // restored there.
+    bool OfferRestore(const std::filesystem::path& damaged);
+    // The day's backup when the workstation closes (a local main database only).
+    void BackUpOnClosing();
 
     WorkstationOptions options_;
     SharedState state_;

@@ -93,6 +93,7 @@ TEST_F(ChartCommands, EveryChartAsPngAndSvgFromValues) {
 }
 
 TEST_F(ChartCommands, BadInputExitsTwoAndWritesNothing) {
+    ASSERT_EQ(Run({"init"}).exitCode, 0); // so the stored-measurement cases meet their input check
     const QString png = Out("x.png"), pdf = Out("x.pdf");
     const std::vector<QStringList> cases = {
         {"chart", "pie", "--values", kValues, "--png", png},

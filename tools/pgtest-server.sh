@@ -120,6 +120,8 @@ case "$cmd" in
     if [ "$(id -u)" -eq 0 ]; then chown nobody "$folder"; fi
     as_server_user "$bindir/initdb" -D "$folder/data" -U oruk -A trust -E UTF8 --locale=C.UTF-8 >"$folder/initdb.log" 2>&1 \
       || { cat "$folder/initdb.log" >&2; exit 1; }
+    # The role oruk_password logs in with a password (the test of a refused login); all others are trusted.
+    as_server_user sed -i '1i local all oruk_password scram-sha-256' "$folder/data/pg_hba.conf"
     options="-c listen_addresses='' -k $folder -p $PORT -c max_connections=60"
     if [ "${3:-}" != "--durable" ]; then
       # Tests only: nothing needs to survive a machine crash.

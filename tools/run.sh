@@ -26,7 +26,9 @@ std=$(jq -r '.Std | map(tostring) | join(",")' <<<"$measured")
 shown=$(jq -r '.Values | map(. * 10 | round / 10 | tostring) | join(", ")' <<<"$measured")
 echo "Measured on the simulated device (µA, points 1-24): $shown"
 
-# 2. The demo subject (created on the first run) and the measurement saved under it.
+# 2. The working directory (set up on the first run; init keeps an existing one), the demo
+#    subject (created on the first run) and the measurement saved under it.
+"$CLI" init "${WORKDIR_ARGS[@]}" >/dev/null
 if ! "$CLI" measurements --subject "$SUBJECT" "${WORKDIR_ARGS[@]}" >/dev/null 2>&1; then
   "$CLI" subject add --no "$SUBJECT" --name "示範受測者" --sex male --birth 1970-05-01 "${WORKDIR_ARGS[@]}" >/dev/null
 fi

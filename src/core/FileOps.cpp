@@ -1,9 +1,11 @@
 #include "core/FileOps.h"
 
+#include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +35,78 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
+// The errno behind a QSaveFile's error: Qt keeps only its kind and the system's text.
+int ErrnoOf(const QSaveFile& file) {
+    if (file.error() == QFileDevice::ResourceError)
+        return ENOSPC;
+    for (int e : {ENOSPC, EDQUOT, EIO, EROFS, EACCES, EPERM, EFBIG}) {
+        if (file.errorString() == QString::fromLocal8Bit(std::strerror(e)))
+            return e;
+    }
+    return 0;
+}
+
+// A short write leaves Qt without the system's reason; one more byte at the end of the temporary
+// file (dropped anyway) asks the disk for it.
+int ProbeWriteError(int fd) {
+    const char byte = 0;
+    if (fd >= 0 && ::lseek(fd, 0, SEEK_END) >= 0 && ::write(fd, &byte, 1) < 0)
+        return errno;
+    return 0;
+}
+
 } // namespace
+
+std::string WriteErrorWords(int error) {
+    std::string words;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        words = "磁碟已滿";
+        break;
+    case EROFS:
+        words = "磁碟只能讀取，不能寫入";
+        break;
+    case EACCES:
+    case EPERM:
+        words = "沒有寫入這個位置的權限";
+        break;
+    case EIO:
+        words = "磁碟發生讀寫錯誤";
+        break;
+    default:
+        words = "檔案無法寫入";
+        break;
+    }
+    return words + " (" + std::strerror(error) + ")";
+}
+
+std::string SaveFileErrorWords(const QSaveFile& file) {
+    const int e = ErrnoOf(file);
+    return e != 0 ? WriteErrorWords(e) : "檔案無法寫入 (" + file.errorString().toStdString() + ")";
+}
+
+bool CommitSaveFile(QSaveFile& file, std::string& error) {
+    const auto fail = [&](int failure) {
+        if (failure == 0)
+            failure = ProbeWriteError(file.handle());
+        error = failure != 0 ? WriteErrorWords(failure) : SaveFileErrorWords(file);
+        file.cancelWriting();
+        return false;
+    };
+    if (file.error() != QFileDevice::NoError)
+        return fail(ErrnoOf(file));
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return fail(errno != 0 ? errno : ErrnoOf(file));
+    if (::fsync(file.handle()) != 0)
+        return fail(errno);
+    if (file.commit())
+        return true;
+    // The rename failed; commit() has dropped the temporary file.
+    error = SaveFileErrorWords(file);
+    return false;
+}
 
 std::optional<fs::path> FindFileNoCase(const fs::path& dir, const std::string& name) {
     std::error_code ec;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+class QSaveFile;
+
 namespace oruk {
 
 // The working directory's files are named without regard to letter case (as on the system the
@@ -23,6 +25,17 @@ bool MoveNoReplace(const std::filesystem::path& dir, const std::string& from, co
 // Copies a file through a temporary name and a rename, so the target is either the old file or the
 // complete copy. Returns 0 on success, else the errno of the failing step.
 int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The operator's words for a failed write or sync (errno): disk full, disk error, read-only, no
+// rights, with the system's own words after them.
+std::string WriteErrorWords(int error);
+
+// Ends a QSaveFile: its target is replaced only when every byte reached the disk. Qt's commit()
+// alone reports success when its last flush or the sync fails, leaving a cut file in place of the
+// earlier one. On failure the temporary file is dropped, the earlier file stays, error says why.
+bool CommitSaveFile(QSaveFile& file, std::string& error);
+// The words for a QSaveFile that failed (to open, say).
+std::string SaveFileErrorWords(const QSaveFile& file);
 
 // Removes a file, clearing its read-only attribute first; a missing file is fine.
 bool RemoveFileForce(const std::filesystem::path& file);

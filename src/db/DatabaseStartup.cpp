@@ -146,6 +146,7 @@ std::string BackupName(double today) {
 struct ConnectionRefused {
     std::string reason;
     bool damaged = false;
+    bool busy = false; // held by another program: worth another try
 };
 
 std::unique_ptr<DbSession> OpenConnection(const fs::path& workDir, const char* name, DbMode mode) {
@@ -155,8 +156,10 @@ std::unique_ptr<DbSession> OpenConnection(const fs::path& workDir, const char* n
         throw ConnectionRefused{DatabaseMissingText(file)};
     try {
         return std::make_unique<DbSession>(file, mode);
-    } catch (const DbError&) {
-        throw ConnectionRefused{DatabaseUnreadableText(file)};
+    } catch (const DbError& e) {
+        throw ConnectionRefused{.reason =
+                                    DatabaseRefusedText(file, e.GetKind(), DatabaseUnreadableText(file)),
+                                .busy = e.GetKind() == DbError::Kind::Busy};
     }
 }
 
@@ -167,8 +170,10 @@ std::unique_ptr<DbSession> OpenMainConnection(const fs::path& workDir) {
     std::vector<std::string> missing;
     try {
         missing = MissingMainSchema(*main);
-    } catch (const DbError&) {
-        throw ConnectionRefused{DatabaseUnreadableText(main->File())};
+    } catch (const DbError& e) {
+        throw ConnectionRefused{
+            .reason = DatabaseRefusedText(main->File(), e.GetKind(), DatabaseUnreadableText(main->File())),
+            .busy = e.GetKind() == DbError::Kind::Busy};
     }
     if (!missing.empty())
         throw ConnectionRefused{DatabaseNotOursText(main->File(), missing)};
@@ -176,12 +181,15 @@ std::unique_ptr<DbSession> OpenMainConnection(const fs::path& workDir) {
     // import would carry on into good data.
     if (CheckDatabaseFile(main->File()).Damaged()) {
         const auto good = NewestGoodBackup(ReadBackupSettings(workDir).folder);
-        throw ConnectionRefused{DatabaseDamagedText(main->File(), good ? good->file : fs::path()), true};
+        throw ConnectionRefused{.reason = DatabaseDamagedText(main->File(), good ? good->file : fs::path()),
+                                .damaged = true};
     }
     try {
         EnsureNumberKeys(*main);
-    } catch (const DbError&) {
-        throw ConnectionRefused{DatabaseUnwritableText(main->File())};
+    } catch (const DbError& e) {
+        throw ConnectionRefused{
+            .reason = DatabaseRefusedText(main->File(), e.GetKind(), DatabaseUnwritableText(main->File())),
+            .busy = e.GetKind() == DbError::Kind::Busy};
     }
     return main;
 }
@@ -283,11 +291,55 @@ std::string DatabaseUnwritableText(const fs::path& file) {
     return "資料庫檔案 " + file.string() + " 無法寫入，請確認檔案與資料夾可以寫入。檔案保持原狀。";
 }
 
+std::string DatabaseRefusedText(const fs::path& file, DbError::Kind kind, const std::string& otherwise) {
+    const std::string name = file.string();
+    switch (kind) {
+    case DbError::Kind::Busy:
+        return "資料庫檔案 " + name +
+               " 正被另一個程式使用中（已等候 5 秒）。請關閉使用它的程式後再試一次。檔案保持原狀。";
+    case DbError::Kind::DiskFull:
+        return "磁碟已滿，資料庫檔案 " + name + " 無法寫入。請清出磁碟空間後再試一次。檔案保持原狀。";
+    case DbError::Kind::Damaged:
+        return "資料庫檔案 " + name + " 已經損壞，無法使用。檔案保持原狀；請由備份還原資料庫。";
+    case DbError::Kind::DiskError:
+        return "讀寫資料庫檔案 " + name + " 時磁碟發生錯誤。請檢查磁碟後再試一次。檔案保持原狀。";
+    case DbError::Kind::NoAccess:
+        return DatabaseUnwritableText(file);
+    case DbError::Kind::Vanished:
+        return "資料庫檔案 " + name + " 已經不在原處（資料夾被移除或磁碟被卸載）。";
+    default:
+        return otherwise;
+    }
+}
+
+std::string MainDatabaseNotCreatedText(const fs::path& file, int error) {
+    return "無法由範本建立主資料庫 " + file.string() + "：" + WriteErrorWords(error) +
+           "。請排除問題後再試一次。";
+}
+
 std::string DatabaseNotOursText(const fs::path& file, const std::vector<std::string>& missing) {
     std::string list;
     for (const auto& m : missing)
         list += (list.empty() ? "" : ", ") + m;
     return "資料庫檔案 " + file.string() + " 不是 O.R.U.K. 的資料庫，缺少 " + list + "。檔案保持原狀。";
+}
+
+std::string ServerRefusedText(const DbError& e, const ServerAddress& server) {
+    switch (e.GetKind()) {
+    case DbError::Kind::Connection: {
+        // The address never holds a password (refused when read), so it can be quoted whole.
+        const std::string reason = ServerRefusalReason(e);
+        return std::string(kMsgServerUnreachable) + server.text + (reason.empty() ? "" : "\n" + reason);
+    }
+    case DbError::Kind::WrongPassword:
+        return "資料庫伺服器 " + server.text +
+               " 拒絕登入：帳號或密碼錯誤。請確認 ~/.pgpass 中的密碼後再試一次。";
+    case DbError::Kind::NoRights:
+        return "資料庫伺服器 " + server.text +
+               " 上的這個帳號沒有使用這個資料庫或其資料表的權限。請伺服器管理者授與權限後再試一次。";
+    default:
+        return e.what();
+    }
 }
 
 StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& observer) {
@@ -318,11 +370,7 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
         try {
             result.connections.main = OpenServerMainDatabase(server);
         } catch (const DbError& e) {
-            const std::string reason = ServerRefusalReason(e);
-            observer.Message(6, e.GetKind() == DbError::Kind::Connection
-                                    ? std::string(kMsgServerUnreachable) + server.text +
-                                          (reason.empty() ? "" : "\n" + reason)
-                                    : std::string(e.what()));
+            observer.Message(6, ServerRefusedText(e, server));
             failed = true;
         }
     }
@@ -333,7 +381,11 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
     return result;
 }
 
-StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& observer, double today) {
+namespace {
+
+// One attempt of the start-up; a database held by another program is not told but left in `busy`
+// for the caller to offer another try.
+StartupResult StartOnce(const fs::path& workDir, StartupObserver& observer, double today, std::string& busy) {
     StartupResult result;
     observer.Lamp(1, LampState::Lit);
     for (int lamp = 2; lamp <= 7; ++lamp)
@@ -356,24 +408,30 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
         const auto presentMain = FindFileNoCase(workDir, dbfiles::Main);
         if (IsEmptyFile(presentMain) && RemoveFileForce(*presentMain))
             RemoveFileForce(JournalOf(*presentMain));
+        int copyError = 0; // why the template could not become the main database
         if (!FileExistsNoCase(workDir, dbfiles::Main)) {
             // A journal without its database would be played back into the new copy.
             RemoveFileForce(JournalOf(workDir / dbfiles::Main));
             if (const auto tmpl = FindFileNoCase(workDir, dbfiles::Template))
-                CopyFileAtomically(*tmpl, workDir / dbfiles::Main);
+                copyError = CopyFileAtomically(*tmpl, workDir / dbfiles::Main);
         }
         if (pass == 0) {
             observer.Lamp(1, LampState::Done);
             observer.Lamp(2, LampState::Lit);
         }
         try {
+            if (copyError != 0 && !FileExistsNoCase(workDir, dbfiles::Main))
+                throw ConnectionRefused{MainDatabaseNotCreatedText(workDir / dbfiles::Main, copyError)};
             result.connections.main = OpenMainConnection(workDir);
             result.connections.texts = OpenConnection(workDir, dbfiles::Texts, DbMode::ReadOnly);
             result.connections.programs = OpenConnection(workDir, dbfiles::Programs, DbMode::ReadOnly);
         } catch (const ConnectionRefused& refused) {
             result.connections = {};
             // Shown after the missing-template notice as well: it names a different failure.
-            observer.Message(6, std::string(kMsgStartError) + "\n" + refused.reason);
+            if (refused.busy && mayConvert)
+                busy = std::string(kMsgStartError) + "\n" + refused.reason;
+            else
+                observer.Message(6, std::string(kMsgStartError) + "\n" + refused.reason);
             if (refused.damaged)
                 result.damagedMain = FindFileNoCase(workDir, dbfiles::Main).value_or(workDir / dbfiles::Main);
             failed = true;
@@ -436,6 +494,17 @@ StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& obser
     if (failed)
         result.connections = {};
     return result;
+}
+
+} // namespace
+
+StartupResult RunDatabaseStartup(const fs::path& workDir, StartupObserver& observer, double today) {
+    for (;;) {
+        std::string busy;
+        StartupResult result = StartOnce(workDir, observer, today, busy);
+        if (result.ok || busy.empty() || !observer.AskTryAgain(6, busy))
+            return result;
+    }
 }
 
 } // namespace oruk

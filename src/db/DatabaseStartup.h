@@ -24,6 +24,12 @@ public:
     // A ShowMsg notice (type 6); the window shows it modally.
     virtual void Message(int /*type*/, const std::string&) {}
     virtual void ProcessEvents() {}
+    // A database is held by another program: whether to try again (the window asks the operator).
+    // Without an answer the notice is shown and the start ends.
+    virtual bool AskTryAgain(int type, const std::string& text) {
+        Message(type, text);
+        return false;
+    }
 };
 
 inline constexpr const char* kMsgNotInstalled = "您沒有完全安裝 O.R.U.K.，資料庫不存在！請重新安裝O.R.U.K.";
@@ -38,6 +44,13 @@ inline constexpr const char* kMsgConversionFailed = "O.R.U.K. 舊資料庫轉換
 std::string DatabaseMissingText(const std::filesystem::path& file);
 std::string DatabaseUnreadableText(const std::filesystem::path& file); // not a database, or unreadable
 std::string DatabaseUnwritableText(const std::filesystem::path& file);
+// The true cause (in use by another program, disk full, damaged...), or `otherwise`.
+std::string DatabaseRefusedText(const std::filesystem::path& file, DbError::Kind kind,
+                                const std::string& otherwise);
+// The template could not be copied to a new main database (errno error: a full disk, say).
+std::string MainDatabaseNotCreatedText(const std::filesystem::path& file, int error);
+// Why a server main database could not be used: unreachable, login refused, no rights...
+std::string ServerRefusedText(const DbError& e, const ServerAddress& server);
 // "...缺少 MECUST.EMAIL, MEDATA。...": the missing tables and columns.
 std::string DatabaseNotOursText(const std::filesystem::path& file, const std::vector<std::string>& missing);
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <libpq-fe.h>
+#include <sys/stat.h>
 
 namespace oruk {
 
@@ -42,17 +43,63 @@ std::string SilenceMessage() {
            " s; nothing was written";
 }
 
-// A taken key and a lost connection are told apart on the server only: Qt's SQLite driver calls
-// every failed step a connection error.
+// SQLite's primary result codes (the driver reports them as the native code).
+DbError::Kind SQLiteKind(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return DbError::Kind::Other;
+    switch (code) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return DbError::Kind::Busy;
+    case 13: // SQLITE_FULL
+        return DbError::Kind::DiskFull;
+    case 11: // SQLITE_CORRUPT
+        return DbError::Kind::Damaged;
+    case 26: // SQLITE_NOTADB
+        return DbError::Kind::NotADatabase;
+    case 3:  // SQLITE_PERM
+    case 8:  // SQLITE_READONLY
+    case 14: // SQLITE_CANTOPEN
+    case 23: // SQLITE_AUTH
+        return DbError::Kind::NoAccess;
+    case 10: // SQLITE_IOERR
+        return DbError::Kind::DiskError;
+    default:
+        return DbError::Kind::Other;
+    }
+}
+
+// A refused login and a role without rights arrive at connection time without a state code,
+// only in the server's words.
+DbError::Kind ServerLoginKind(const QSqlError& error) {
+    const QString text = error.databaseText().toLower() + " " + error.driverText().toLower();
+    if (text.contains("password authentication failed") || text.contains("no password supplied") ||
+        text.contains("authentication failed"))
+        return DbError::Kind::WrongPassword;
+    if (text.contains("permission denied"))
+        return DbError::Kind::NoRights;
+    return DbError::Kind::Connection;
+}
+
+// A taken key and a lost connection are told apart on the server by its state codes; on a file
+// by SQLite's result code (Qt's SQLite driver calls every failed step a connection error).
 DbError::Kind KindOf(const QSqlError& error, bool server) {
     if (!server)
-        return DbError::Kind::Other;
+        return SQLiteKind(error);
     const QString code = error.nativeErrorCode();
     if (code == "23505")
         return DbError::Kind::Duplicate;
     // The statement outlived its time on the server: to the operator the server did not answer.
     if (code == kStatementCancelled)
         return DbError::Kind::Connection;
+    if (code == "42501")
+        return DbError::Kind::NoRights;
+    if (code == "28P01" || code == "28000")
+        return DbError::Kind::WrongPassword;
+    if (code == "53100")
+        return DbError::Kind::DiskFull;
     // Class 08 is a connection exception; 57P01..57P03 a server shutting down or starting.
     if (code.startsWith("08") || code.startsWith("57P") || error.type() == QSqlError::ConnectionError)
         return DbError::Kind::Connection;
@@ -73,10 +120,20 @@ DbError::Kind KindOf(const QSqlError& error, bool server) {
         throw DbError("the database server cannot be reached; nothing was written", kind, detail);
     case DbError::Kind::Duplicate:
         throw DbError("the key is already taken; nothing was written", kind, detail);
-    case DbError::Kind::Other:
+    default:
         break;
     }
     throw DbError(detail, kind, detail);
+}
+
+// Device and inode of a file, or nothing when it cannot be seen.
+std::optional<std::pair<unsigned long long, unsigned long long>>
+FileIdentity(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return std::make_pair(static_cast<unsigned long long>(st.st_dev),
+                          static_cast<unsigned long long>(st.st_ino));
 }
 
 const QString kPostgresFold = "lower((%1) COLLATE \"C\")";
@@ -231,6 +288,10 @@ void DbSession::Open(const std::filesystem::path& file, DbMode mode) {
         if (mode != DbMode::ReadOnly) {
             Exec("PRAGMA journal_mode=DELETE");
             Exec("PRAGMA synchronous=FULL");
+            if (const auto id = FileIdentity(file)) {
+                device_ = id->first;
+                inode_ = id->second;
+            }
         }
     } catch (...) {
         Close();
@@ -284,8 +345,12 @@ void DbSession::Connect() {
     if (!db.open()) {
         const QSqlError error = db.lastError();
         const std::string detail = error.text().toStdString();
-        throw DbError("cannot connect to the database server " + server_.text, DbError::Kind::Connection,
-                      detail);
+        const DbError::Kind kind = ServerLoginKind(error);
+        throw DbError(kind == DbError::Kind::WrongPassword ? "the database server refused the login"
+                      : kind == DbError::Kind::NoRights
+                          ? "the role may not use the server database"
+                          : "cannot connect to the database server " + server_.text,
+                      kind, detail);
     }
     lost_ = false;
     // Text travels as UTF-8 whatever the server's default is; every statement is limited in time,
@@ -344,6 +409,7 @@ void DbSession::Close() {
     QSqlDatabase::removeDatabase(name_);
     name_.clear();
     file_.clear();
+    device_ = inode_ = 0;
     server_ = {};
     inTransaction_ = false;
     watchdog_.reset();
@@ -389,6 +455,15 @@ void DbSession::RunPrepared(QSqlQuery& query, const QVariantList& params) {
         Fail(query.lastQuery(), query.lastError(), IsServer());
 }
 
+void DbSession::CheckFileInPlace() const {
+    if (inode_ == 0)
+        return;
+    const auto id = FileIdentity(file_);
+    if (!id || id->first != device_ || id->second != inode_)
+        throw DbError("the database file " + file_.string() + " is gone or was replaced",
+                      DbError::Kind::Vanished);
+}
+
 QSqlQuery DbSession::Exec(const QString& sql, const QVariantList& params) {
     if (name_.isEmpty())
         throw DbError("database not open");
@@ -396,6 +471,7 @@ QSqlQuery DbSession::Exec(const QString& sql, const QVariantList& params) {
         QSqlDatabase::database(name_, false).close();
         lost_ = false;
     }
+    CheckFileInPlace();
     if (engine_ == DbEngine::PostgreSQL && !QSqlDatabase::database(name_, false).isOpen()) {
         // An earlier attempt to reconnect failed: try again now, or say the server is still away.
         if (inTransaction_)
@@ -422,8 +498,12 @@ QSqlQuery DbSession::Exec(const QString& sql, const QVariantList& params) {
                 return query.exec();
             },
             sql);
-        if (ok)
+        if (ok) {
+            // A write outside a transaction is on disk now: in a file that is still there?
+            if (!inTransaction_)
+                CheckFileInPlace();
             return query;
+        }
         const QSqlError error = query.lastError();
         // A statement the server cancelled for its time is not tried again: it would wait as long.
         if (attempt == 0 && KindOf(error, true) == DbError::Kind::Connection &&
@@ -458,7 +538,16 @@ void DbSession::Commit() {
         bool& flag;
         ~Over() { flag = false; }
     } over{inTransaction_};
+    // Nothing is committed into a file that is gone; and a commit that went into one as it
+    // vanished is no save.
+    try {
+        CheckFileInPlace();
+    } catch (const DbError&) {
+        QSqlQuery(QSqlDatabase::database(name_, false)).exec("ROLLBACK");
+        throw;
+    }
     Exec("COMMIT");
+    CheckFileInPlace();
 }
 void DbSession::Rollback() {
     inTransaction_ = false;
@@ -466,6 +555,13 @@ void DbSession::Rollback() {
     // ROLLBACK would only keep the operator waiting.
     if (engine_ == DbEngine::PostgreSQL && (lost_ || !QSqlDatabase::database(name_, false).isOpen()))
         return;
+    if (engine_ == DbEngine::SQLite && !name_.isEmpty()) {
+        // Also when the file has vanished: the connection must leave its transaction.
+        QSqlQuery query(QSqlDatabase::database(name_, false));
+        if (!query.exec("ROLLBACK"))
+            Fail("ROLLBACK", query.lastError(), false);
+        return;
+    }
     Exec("ROLLBACK");
 }
 

@@ -22,8 +22,17 @@ class DbError : public std::runtime_error {
 public:
     enum class Kind {
         Other,
-        Duplicate,  // a unique key already taken (another workstation was faster)
-        Connection, // the server cannot be reached or the connection broke
+        Duplicate,     // a unique key already taken (another workstation was faster)
+        Connection,    // the server cannot be reached or the connection broke
+        Busy,          // another program holds the database file locked
+        DiskFull,      // the disk (or the server's) has no room for the write
+        Damaged,       // the file's pages or indexes are broken
+        NotADatabase,  // the file is no database at all
+        NoAccess,      // the file or its folder cannot be read or written (rights, read-only disk)
+        DiskError,     // the disk reported an input/output error
+        Vanished,      // the database file is gone or another file took its name
+        WrongPassword, // the server refused the login
+        NoRights,      // the server's role may not use the database or its tables
     };
     explicit DbError(const std::string& what, Kind kind = Kind::Other, std::string detail = {})
         : std::runtime_error(what), kind_(kind), detail_(std::move(detail)) {}
@@ -83,6 +92,9 @@ public:
     void Close();
     bool IsOpen() const { return !name_.isEmpty(); }
     const std::filesystem::path& File() const { return file_; }
+    // Throws DbError Kind::Vanished when the file opened is no longer under its name (deleted,
+    // its folder removed or unmounted, or replaced): writes would go to a file nobody sees.
+    void CheckFileInPlace() const;
     const QString& ConnectionName() const { return name_; }
     DbEngine Engine() const { return engine_; }
     bool IsServer() const { return engine_ == DbEngine::PostgreSQL; }
@@ -144,6 +156,8 @@ private:
     bool inTransaction_ = false;
     std::unique_ptr<ServerWatchdog> watchdog_;
     bool lost_ = false; // the watchdog cut the connection off: reconnect before the next use
+    // The device and inode the connection opened (writable files only; 0 when not watched).
+    unsigned long long device_ = 0, inode_ = 0;
 };
 
 // One transaction: rolled back unless committed, so an exception leaves the file as it was.

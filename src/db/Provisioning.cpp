@@ -2,10 +2,19 @@
 
 #include "core/FileOps.h"
 #include "db/Schema.h"
+#include "db/ServerDatabase.h"
 
 namespace oruk {
 
 namespace fs = std::filesystem;
+
+bool HoldsPractice(const fs::path& workDir) {
+    for (const char* name :
+         {dbfiles::Main, dbfiles::Fresh, dbfiles::Previous, dbfiles::Old, kMainDatabaseSettingFile})
+        if (FileExistsNoCase(workDir, name))
+            return true;
+    return false;
+}
 
 std::vector<fs::path> ProvisionWorkDir(const fs::path& workDir, const fs::path& installedDataDir) {
     std::vector<fs::path> written;

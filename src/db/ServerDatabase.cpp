@@ -113,14 +113,24 @@ void PrepareServerSchema(DbSession& db) {
             db.Exec(QString("CREATE INDEX MePro_ProKey ON MEPRO (%1)").arg(kProgramKeyColumn));
             tx.Commit();
         } catch (const DbError& e) {
-            if (e.GetKind() == DbError::Kind::Connection)
+            if (e.GetKind() == DbError::Kind::Connection || e.GetKind() == DbError::Kind::NoRights)
                 throw;
             // Another workstation created them at the same moment: theirs are used.
         }
         state = InspectServerSchema(db);
     }
-    if (state != ServerSchemaState::Ours)
+    if (state != ServerSchemaState::Ours) {
+        // Tables the role may not read look like none or like others': that is a matter of rights.
+        for (const QString& t : kMainTables) {
+            try {
+                db.Exec("SELECT * FROM " + t + " WHERE false");
+            } catch (const DbError& e) {
+                if (e.GetKind() == DbError::Kind::NoRights || e.GetKind() == DbError::Kind::Connection)
+                    throw;
+            }
+        }
         throw DbError(kMsgForeignServerDatabase);
+    }
 }
 
 void CopyTableRows(DbSession& from, DbSession& to, const QString& table, const QStringList& columns,

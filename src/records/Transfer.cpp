@@ -6,6 +6,7 @@
 #include "db/NumberKey.h"
 #include "db/Schema.h"
 #include "db/ServerDatabase.h"
+#include "db/WriteFailure.h"
 #include "records/TransferAppend.h"
 #include "records/TransferColumns.h"
 
@@ -372,6 +373,12 @@ TransferOutcome DatabaseFailure(const DbError& e, bool exporting) {
     }
     if (e.GetKind() == DbError::Kind::Duplicate && !exporting) {
         out.message = std::string(kImportDuplicateNumbers) + kImportRetry;
+        return out;
+    }
+    // A full disk, a file in use, a damaged or vanished database: its own cause, not the file's.
+    if (const char* cause = DbCauseText(e.GetKind())) {
+        out.message = std::string(exporting ? "資料匯出錯誤 !! " : "資料匯入錯誤 !! ") + cause +
+                      (exporting ? kExportRetry : kImportRetry);
         return out;
     }
     out.message = exporting

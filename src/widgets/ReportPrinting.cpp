@@ -126,6 +126,10 @@ PrintOutcome PrintReportToPdf(QWidget* parent, const QString& path, const Report
     PdfPrintDevice device(path.toStdString(), kPdfDpi);
     PrintOutcome outcome = Run(parent, device, job, progressText, path,
                                QStringLiteral("無法寫入檔案「%1」，列印沒有完成。").arg(path));
+    // The operator reads why (a full disk, say): an earlier file of that name is kept.
+    if (outcome.result == PrintResult::Failed && !device.ErrorText().empty())
+        outcome.message = QStringLiteral("無法寫入檔案「%1」，列印沒有完成：%2。")
+                              .arg(path, QString::fromStdString(device.ErrorText()));
     outcome.pdf = true;
     return outcome;
 }

@@ -81,6 +81,7 @@ TEST_F(BadPaths, NoOutputOptionReplacesWhatIsNotARegularFile) {
 
 // Bytes that are not UTF-8 reach the program only through a shell: QProcess encodes its arguments.
 TEST_F(BadPaths, TextThatIsNotUtf8IsRefused) {
+    ASSERT_EQ(Cli({"init"}).exitCode, 0);
     ASSERT_EQ(Cli({"subject", "add", "--no", "U1"}).exitCode, 0);
     for (const char* bad :
          {"'Bad\\377name'", "'\\300\\257'", "'\\355\\240\\200'"}) { // stray, overlong, surrogate

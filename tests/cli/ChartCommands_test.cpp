@@ -61,6 +61,7 @@ protected:
 
     // A subject with one stored measurement; returns its MKEY.
     QString StoreMeasurement(const QString& no, const QString& values) const {
+        EXPECT_EQ(Run({"init"}).exitCode, 0);
         CliRun add = Run(
             {"subject", "add", "--no", no, "--name", "王小明", "--sex", "female", "--birth", "1980-01-01"});
         EXPECT_EQ(add.exitCode, 0) << add.err;
@@ -92,6 +93,7 @@ TEST_F(ChartCommands, EveryChartAsPngAndSvgFromValues) {
 }
 
 TEST_F(ChartCommands, BadInputExitsTwoAndWritesNothing) {
+    ASSERT_EQ(Run({"init"}).exitCode, 0); // so the stored-measurement cases meet their input check
     const QString png = Out("x.png"), pdf = Out("x.pdf");
     const std::vector<QStringList> cases = {
         {"chart", "pie", "--values", kValues, "--png", png},

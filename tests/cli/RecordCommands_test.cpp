@@ -3,6 +3,7 @@
 #include "db/NumberKey.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +28,11 @@ protected:
     CliRun Cli(QStringList args, const QString& workdir = {}) const {
         args << "--workdir" << (workdir.isEmpty() ? work : workdir);
         return RunCli(args, OffscreenEnvironment(runtimeDir.path()), 60000);
+    }
+    // A new working directory, set up on request as an installation does.
+    void Init(const QString& workdir = {}) const {
+        const CliRun run = Cli({"init"}, workdir);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     QJsonArray JsonList(QStringList args) const {
         args << "--json";
@@ -58,7 +64,31 @@ TEST_F(RecordCommands, InitProvisionsTheWorkingDirectory) {
     EXPECT_TRUE(JsonList({"subjects"}).isEmpty());
 }
 
+TEST_F(RecordCommands, OnlyInitSetsUpAWorkingDirectory) {
+    // A folder without a practice (a share that is not mounted, a mistyped path) is not quietly
+    // made into an empty one: each command refuses in words and leaves the folder as it was.
+    const QString empty = tmp.path() + "/unmounted";
+    QDir().mkpath(empty);
+    const QString missing = tmp.path() + "/nowhere";
+    for (const QString& dir : {empty, missing}) {
+        for (const QStringList& args : {QStringList{"subjects"}, QStringList{"subject", "add", "--no", "N1"},
+                                        QStringList{"measurements", "--subject", "N1"},
+                                        QStringList{"export", "--to", tmp.path(), "--records"}}) {
+            const CliRun run = Cli(args, dir);
+            EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString() << run.out << run.err;
+            EXPECT_NE(run.err.find("oruk-cli init --workdir " + dir.toStdString()), std::string::npos)
+                << run.err;
+        }
+    }
+    EXPECT_TRUE(Files(empty).empty());
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    // After init the same commands work.
+    Init(empty);
+    EXPECT_EQ(Cli({"subject", "add", "--no", "N1"}, empty).exitCode, 0);
+}
+
 TEST_F(RecordCommands, SubjectsMeasurementsAndBadInput) {
+    Init();
     ASSERT_EQ(
         Cli({"subject", "add", "--no", "Q'1", "--name", "王", "--birth", "1980-05-01", "--sex", "female"})
             .exitCode,
@@ -117,6 +147,7 @@ TEST_F(RecordCommands, SubjectsMeasurementsAndBadInput) {
 // Two subjects with one number (an older file, an appending import): a command that addresses a
 // subject by that number refuses in words, naming both, instead of picking one; nothing changes.
 TEST_F(RecordCommands, ANumberTwoSubjectsShareIsRefused) {
+    Init();
     ASSERT_EQ(Cli({"subject", "add", "--no", "S2", "--name", "Amy"}).exitCode, 0);
     const CliRun saved = Cli({"save", "--subject", "S2", "--values", Values(40)});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
@@ -144,6 +175,7 @@ TEST_F(RecordCommands, ANumberTwoSubjectsShareIsRefused) {
 }
 
 TEST_F(RecordCommands, ExportAndImportBetweenWorkingDirectories) {
+    Init();
     ASSERT_EQ(Cli({"subject", "add", "--no", "E1"}).exitCode, 0);
     ASSERT_EQ(Cli({"save", "--subject", "E1", "--values", Values(33)}).exitCode, 0);
     const QString usb = tmp.path() + "/usb";
@@ -153,6 +185,7 @@ TEST_F(RecordCommands, ExportAndImportBetweenWorkingDirectories) {
     EXPECT_NE(exported.out.find("資料匯出成功 !!"), std::string::npos);
 
     const QString other = tmp.path() + "/other";
+    Init(other);
     const CliRun first = Cli({"import", "--from", usb}, other);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.out, "資料匯入成功，資料已經附加 !!\n新增：受測者 1 人，檢測資料 1 筆。\n"
@@ -171,6 +204,7 @@ TEST_F(RecordCommands, ExportAndImportBetweenWorkingDirectories) {
 
     // E1 is someone else here: refused in words, nothing imported.
     const QString third = tmp.path() + "/third";
+    Init(third);
     ASSERT_EQ(Cli({"subject", "add", "--no", "E1", "--name", "陳"}, third).exitCode, 0);
     const CliRun conflict = Cli({"import", "--from", usb}, third);
     EXPECT_EQ(conflict.exitCode, 1);
@@ -190,6 +224,7 @@ TEST_F(RecordCommands, ExportAndImportBetweenWorkingDirectories) {
 }
 
 TEST_F(RecordCommands, AnalyzeAStoredLiverExcessMeasurement) {
+    Init();
     ASSERT_EQ(Cli({"subject", "add", "--no", "LV", "--birth", "1970-01-01"}).exitCode, 0);
     const CliRun saved =
         Cli({"save", "--subject", "LV", "--values", Values(40, 14, 20, 90), "--date", "2026-12-01"});

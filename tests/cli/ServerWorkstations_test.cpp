@@ -295,6 +295,7 @@ TEST_F(ServerWorkstations, MigrateCopiesALocalDatabaseIntoAnEmptyOneOnly) {
     const auto localCli = [&](QStringList args) {
         return RunCli(args << "--workdir" << local, OffscreenEnvironment(runtimeDir.path()), 90000);
     };
+    ASSERT_EQ(localCli({"init"}).exitCode, 0);
     ASSERT_EQ(localCli({"subject", "add", "--no", "L1", "--name", "Local"}).exitCode, 0);
     ASSERT_EQ(localCli({"save", "--subject", "L1", "--values", Values(44)}).exitCode, 0);
 

@@ -30,6 +30,7 @@ count=$(jq '[.Values[] | select(. > 0 and . <= 200)] | length' <<<"$measured")
 values=$(jq -r '.Values | map(tostring) | join(",")' <<<"$measured")
 std=$(jq -r '.Std | map(tostring) | join(",")' <<<"$measured")
 
+"$bin/oruk-cli" init >/dev/null || fail "init did not set up the working directory"
 "$bin/oruk-cli" subject add --no PKG-001 --name "安裝測試" --sex female --birth 1975-03-04 >/dev/null
 mkey=$("$bin/oruk-cli" save --subject PKG-001 --values "$values" --std "$std" | tail -n 1)
 [[ "$mkey" =~ ^[0-9]+$ ]] || fail "save printed no measurement key: $mkey"
@@ -41,7 +42,7 @@ text=$(pdftotext "$pdf" - 2>/dev/null || true)
 grep -q "PKG-001" <<<"$text" || fail "the report does not name the subject PKG-001"
 grep -q "安裝測試" <<<"$text" || fail "the report does not show the subject's name"
 
-# The fresh working directory was provisioned from the unpacked data, file for file.
+# The working directory init set up was provisioned from the unpacked data, file for file.
 for f in MeSpa_60.mdb orukTW.mdb orukMTW.mdb; do
   cmp -s "$data/$f" "$workdir/$f" || fail "$f in the working directory is not the packaged one"
 done

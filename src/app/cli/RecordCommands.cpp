@@ -143,7 +143,7 @@ int RunInit(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     const CliArgs args(argv, {kWorkDir, kDatabase});
     NoPositional(args);
     const auto dir = CommandWorkDir(args.Value("workdir"));
-    const DatabaseConnections db = OpenDatabases(dir, args.Value("database"), err);
+    const DatabaseConnections db = OpenDatabases(dir, args.Value("database"), err, true);
     out << "working directory: " << dir.string() << "\n";
     return kExitOk;
 }
@@ -428,6 +428,7 @@ int RunMigrate(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         throw CliError("--to: " + why);
     // The working directory's own SQLite database, whatever the workstation's setting says.
     const auto workDir = CommandWorkDir(args.Value("workdir"));
+    RequirePractice(workDir);
     ProvisionWorkDir(workDir, InstalledDataDir());
     struct : StartupObserver {
         std::ostream* err = nullptr;

@@ -48,9 +48,21 @@ std::optional<ServerAddress> MainDatabaseAddress(const std::filesystem::path& wo
     return address;
 }
 
+void RequirePractice(const std::filesystem::path& workDir) {
+    if (!HoldsPractice(workDir))
+        throw std::runtime_error("no O.R.U.K. working directory at " + workDir.string() +
+                                 " (no main database there: a folder that is not mounted, or a new one); "
+                                 "'oruk-cli init --workdir " +
+                                 workDir.string() + "' sets up a new one");
+}
+
 DatabaseConnections OpenDatabases(const std::filesystem::path& workDir,
-                                  const std::optional<std::string>& database, std::ostream& err) {
+                                  const std::optional<std::string>& database, std::ostream& err, bool setUp) {
     const auto server = MainDatabaseAddress(workDir, database);
+    // The records of a server address given here are the server's; the folder keeps only the
+    // reference databases.
+    if (!setUp && !database)
+        RequirePractice(workDir);
     ProvisionWorkDir(workDir, InstalledDataDir());
     ErrObserver observer(err);
     StartupResult result =

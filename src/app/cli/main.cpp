@@ -1,6 +1,7 @@
 #include "app/cli/CliArgs.h"
 #include "app/cli/Commands.h"
 #include "db/DbSession.h"
+#include "db/WriteFailure.h"
 
 #include <QGuiApplication>
 #include <cerrno>
@@ -85,8 +86,10 @@ int main(int argc, char** argv) {
         } catch (const oruk::DbError& e) {
             // A sentence first; the database's own text only as the detail after it.
             std::cerr << "oruk-cli " << c.name
-                      << ": the records database could not be read or written; the operation was not done\n"
-                      << "  detail: " << e.what() << "\n";
+                      << ": the records database could not be read or written; the operation was not done\n";
+            if (const char* cause = oruk::DbCauseText(e.GetKind()))
+                std::cerr << "  cause: " << cause << "\n";
+            std::cerr << "  detail: " << e.what() << "\n";
             return oruk::cli::kExitFailure;
         } catch (const std::exception& e) {
             std::cerr << "oruk-cli " << c.name << ": " << e.what() << "\n";

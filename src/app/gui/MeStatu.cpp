@@ -284,6 +284,11 @@ void TMeStatu::Message(int type, const std::string& text) {
     ShowMsg(this, static_cast<MsgType>(type), QString::fromStdString(text));
 }
 
+bool TMeStatu::AskTryAgain(int, const std::string& text) {
+    // Another program may let go of the database in a moment: the operator decides.
+    return ShowMsg(this, MsgType::AskCaution, QString::fromStdString(text + "\n要再試一次嗎？"));
+}
+
 void TMeStatu::ProcessEvents() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -44,6 +44,7 @@ public:
     void StatusText(const std::string& text) override;
     void LabelText(const std::string& text) override;
     void Message(int type, const std::string& text) override;
+    bool AskTryAgain(int type, const std::string& text) override;
     void ProcessEvents() override;
 
 protected:

@@ -1,6 +1,7 @@
 #include "charts/painter/ChartOutput.h"
 
 #include "charts/painter/PainterCanvas.h"
+#include "core/FileOps.h"
 
 #include <QPainter>
 #include <QSaveFile>
@@ -39,26 +40,23 @@ bool SavePng(const std::function<void(Canvas&)>& draw, int width, int height, co
     QImage image = RenderImage(draw, width, height);
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
+        error = SaveFileErrorWords(file);
         return false;
     }
-    if (!image.save(&file, "PNG")) {
+    // A write that failed on the way is told by the commit, not taken for an encoding fault.
+    if (!image.save(&file, "PNG") && file.error() == QFileDevice::NoError) {
         file.cancelWriting();
         error = "cannot encode the image";
         return false;
     }
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return CommitSaveFile(file, error);
 }
 
 bool SaveChartSvg(ChartKind kind, const ChartInput& input, int width, int height, const std::string& path,
                   std::string& error) {
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
+        error = SaveFileErrorWords(file);
         return false;
     }
     {
@@ -79,11 +77,7 @@ bool SaveChartSvg(ChartKind kind, const ChartInput& input, int width, int height
         DrawScreenChart(kind, canvas, input);
         painter.end();
     }
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return CommitSaveFile(file, error);
 }
 
 } // namespace oruk

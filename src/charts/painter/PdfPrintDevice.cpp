@@ -1,5 +1,7 @@
 #include "charts/painter/PdfPrintDevice.h"
 
+#include "core/FileOps.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <cmath>
@@ -25,7 +27,7 @@ PdfPrintDevice::~PdfPrintDevice() {
 bool PdfPrintDevice::Begin(const std::string& title) {
     file_ = std::make_unique<QSaveFile>(QString::fromStdString(path_));
     if (!file_->open(QIODevice::WriteOnly)) {
-        error_ = file_->errorString().toStdString();
+        error_ = SaveFileErrorWords(*file_);
         file_.reset();
         return false;
     }
@@ -37,7 +39,7 @@ bool PdfPrintDevice::Begin(const std::string& title) {
                                        QMarginsF(marginMm_, marginMm_, marginMm_, marginMm_),
                                        QPageLayout::Millimeter));
     if (!painter_.begin(writer_.get())) {
-        error_ = "cannot start the PDF output";
+        error_ = "無法開始產生 PDF 檔案";
         file_->cancelWriting();
         file_.reset();
         return false;
@@ -59,9 +61,7 @@ bool PdfPrintDevice::End() {
         return false;
     painter_.end();
     writer_.reset();
-    bool ok = file_->commit();
-    if (!ok)
-        error_ = file_->errorString().toStdString();
+    const bool ok = CommitSaveFile(*file_, error_);
     file_.reset();
     return ok;
 }

@@ -138,6 +138,9 @@ public:
     // 0-based row of a measurement in that list; nothing when the subject has no such row.
     std::optional<int> PositionOfMeasurement(const std::string& custNo, int mkey);
     int MeasurementCount(const std::string& custNo);
+    // The subject's measurements oldest first (equal dates by key), with only key, date, voltage
+    // mode and the 24 values: what a history over every visit needs.
+    std::vector<MeasurementRecord> VisitsOf(const std::string& custNo);
     std::optional<StoredMeasurement> FindMeasurement(int mkey);
     // Appends the measurement under the subject, raising PREMEA only when newer; one transaction.
     // Returns the new MKEY; nullopt (nothing written) when no subject has that number.

@@ -29,5 +29,6 @@ int RunMigrate(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunChart(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunCompare(const CommandArgs& args, std::ostream& out, std::ostream& err);
+int RunHistory(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 } // namespace oruk::cli

@@ -3,6 +3,7 @@
 #include "analysis/gui/Meany.h"
 #include "app/gui/Workstation.h"
 #include "core/SettingsFile.h"
+#include "records/gui/HistoryWindow.h"
 #include "widgets/MeMsag.h"
 
 namespace oruk::gui {
@@ -24,6 +25,8 @@ QDialog* MakeAnalysisWindow(Workstation& ws, QWidget* parent) {
             return false;
         }
     };
+    if (DbSession* main = db.main.get(); main && main->IsOpen())
+        context.openHistory = [main, &state](QWidget* owner) { ShowHistoryOfCurrentSubject(*main, state, owner); };
     return new TMeany(std::move(context), parent);
 }
 

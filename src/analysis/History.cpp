@@ -41,12 +41,14 @@ Trend BalanceTrend(double before, double after) {
 }
 
 int History::CompleteCount() const {
-    return static_cast<int>(std::count_if(visits.begin(), visits.end(), [](const HistoryVisit& v) { return v.complete; }));
+    return static_cast<int>(
+        std::count_if(visits.begin(), visits.end(), [](const HistoryVisit& v) { return v.complete; }));
 }
 
 namespace {
 
-void FillAnalysis(HistoryVisit& v, MeasurementRecord& record, bool male, double birth, const DisplayTables& tables) {
+void FillAnalysis(HistoryVisit& v, MeasurementRecord& record, bool male, double birth,
+                  const DisplayTables& tables) {
     AnalysisResult r;
     try {
         r = Analyse(record, male, birth, tables);
@@ -72,10 +74,12 @@ void FillAnalysis(HistoryVisit& v, MeasurementRecord& record, bool male, double 
 
 } // namespace
 
-History BuildHistory(std::vector<MeasurementRecord> records, bool male, double birth, const DisplayTables& tables) {
-    std::stable_sort(records.begin(), records.end(), [](const MeasurementRecord& a, const MeasurementRecord& b) {
-        return a.MeDate != b.MeDate ? a.MeDate < b.MeDate : a.MKey < b.MKey;
-    });
+History BuildHistory(std::vector<MeasurementRecord> records, bool male, double birth,
+                     const DisplayTables& tables) {
+    std::stable_sort(records.begin(), records.end(),
+                     [](const MeasurementRecord& a, const MeasurementRecord& b) {
+                         return a.MeDate != b.MeDate ? a.MeDate < b.MeDate : a.MKey < b.MKey;
+                     });
     History h;
     h.male = male;
     h.birth = birth;
@@ -87,8 +91,8 @@ History BuildHistory(std::vector<MeasurementRecord> records, bool male, double b
         v.date = record.MeDate;
         v.highVoltage = record.HighVoltage;
         v.values = record.Values;
-        v.measuredPoints =
-            static_cast<int>(std::count_if(record.Values.begin(), record.Values.end(), [](double x) { return x > 0; }));
+        v.measuredPoints = static_cast<int>(
+            std::count_if(record.Values.begin(), record.Values.end(), [](double x) { return x > 0; }));
         FillAnalysis(v, record, male, birth, tables);
         if (!v.complete)
             continue;

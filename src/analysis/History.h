@@ -69,6 +69,7 @@ struct History {
 // Analyses every visit (records in any order; kept oldest first, equal dates by their key) as the
 // analysis window would, with the subject's sex and birth date; each visit's changes are counted
 // from the complete visit before it.
-History BuildHistory(std::vector<MeasurementRecord> records, bool male, double birth, const DisplayTables& tables);
+History BuildHistory(std::vector<MeasurementRecord> records, bool male, double birth,
+                     const DisplayTables& tables);
 
 } // namespace oruk

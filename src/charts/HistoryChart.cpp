@@ -130,11 +130,12 @@ void DrawIndexPanel(Painter& p, const std::vector<const HistoryVisit*>& visits, 
         pts.push_back({t.X(v->date), a.Y(v->value[k])});
     p.Polyline(pts);
     for (std::size_t i = 0; i < visits.size(); ++i)
-        p.Dot(pts[i].x, pts[i].y, s == HistorySeries::Balance ? kNavy : GradeColour(visits[i]->grade[k]), false);
+        p.Dot(pts[i].x, pts[i].y, s == HistorySeries::Balance ? kNavy : GradeColour(visits[i]->grade[k]),
+              false);
 }
 
-void DrawMeridianPanel(Painter& p, const std::vector<const HistoryVisit*>& visits, int meridian, const TimeAxis& t,
-                       int labelLeft, int top, int bottom) {
+void DrawMeridianPanel(Painter& p, const std::vector<const HistoryVisit*>& visits, int meridian,
+                       const TimeAxis& t, int labelLeft, int top, int bottom) {
     const int L = LeftPointOf(meridian), R = RightPointOf(meridian);
     double lo = visits.front()->compensated[L], hi = lo;
     for (const HistoryVisit* v : visits) {

@@ -63,18 +63,22 @@ bool PrintHistoryReport(PrintDevice& device, const HistoryReportInput& in, Print
         y += mm(2) + L;
         c.font.size = 10;
         c.font.colour = kBlack;
-        const int lines = std::max(PrintWholeField(c, mm(10), y, mm(70) - mm(1), L, "編號:  ", in.subject.CustNo),
-                                   PrintWholeField(c, mm(70), y, mm(140) - mm(1), L, "姓名:  ", in.subject.Name));
+        const int lines =
+            std::max(PrintWholeField(c, mm(10), y, mm(70) - mm(1), L, "編號:  ", in.subject.CustNo),
+                     PrintWholeField(c, mm(70), y, mm(140) - mm(1), L, "姓名:  ", in.subject.Name));
         text(140, kBlack, std::string("性別:  ") + (in.subject.Male ? "男" : "女"));
         y += lines * L;
-        text(10, kBlack, "出生日期:  " + (in.subject.Birth > 0 ? FormatIsoDate(in.subject.Birth) : std::string("N.A.")));
+        text(10, kBlack,
+             "出生日期:  " + (in.subject.Birth > 0 ? FormatIsoDate(in.subject.Birth) : std::string("N.A.")));
         const int complete = h.CompleteCount();
         text(70, kBlack,
-             "檢測次數:  " + std::to_string(h.visits.size()) + "（完整 " + std::to_string(complete) + " 次）");
+             "檢測次數:  " + std::to_string(h.visits.size()) + "（完整 " + std::to_string(complete) +
+                 " 次）");
         y += L;
         if (!h.visits.empty())
             text(10, kBlack,
-                 "期間:  " + FormatIsoDate(h.visits.front().date) + " 至 " + FormatIsoDate(h.visits.back().date));
+                 "期間:  " + FormatIsoDate(h.visits.front().date) + " 至 " +
+                     FormatIsoDate(h.visits.back().date));
         text(140, kBlack, "列印時間:  " + ReportDateText(in.now) + " " + ReportTimeText(in.now));
         y = mm(kTopMm + kHeaderMm) - mm(3);
         c.pen = Pen{kBlack, mm(0.3), PenStyle::Solid};
@@ -86,7 +90,8 @@ bool PrintHistoryReport(PrintDevice& device, const HistoryReportInput& in, Print
         y = chartTop;
         text(10, kBlue, HistoryChartCaption(in.meridian));
         const HistoryChartInput chart{&h, in.meridian};
-        DrawHistoryChart(c, chart, ChartBox{mm(8), chartTop + L, right, chartTop + mm(kChartMm)}, layout.Dpi / 96.0);
+        DrawHistoryChart(c, chart, ChartBox{mm(8), chartTop + L, right, chartTop + mm(kChartMm)},
+                         layout.Dpi / 96.0);
     }
     if (!layout.PrintAborted()) {
         y = chartTop + mm(kChartMm) + mm(2);
@@ -95,13 +100,16 @@ bool PrintHistoryReport(PrintDevice& device, const HistoryReportInput& in, Print
         const int shown = std::min(rows, total);
         c.font.size = 9;
         text(10, kBlue,
-             shown < total ? "檢測紀錄（僅列出最近 " + std::to_string(shown) + " 次，共 " + std::to_string(total) + " 次）"
+             shown < total ? "檢測紀錄（僅列出最近 " + std::to_string(shown) + " 次，共 " +
+                                 std::to_string(total) + " 次）"
                            : "檢測紀錄（共 " + std::to_string(total) + " 次）");
         y += mm(kTableHeadMm) - mm(3.5);
         // The date column is wider; the others share the rest of the line.
         const int x0 = mm(8), dateWidth = mm(24);
         const int colWidth = (right - x0 - dateWidth) / (kHistoryTableColumns - 1);
-        auto columnX = [&](int column) { return column == 0 ? x0 : x0 + dateWidth + (column - 1) * colWidth; };
+        auto columnX = [&](int column) {
+            return column == 0 ? x0 : x0 + dateWidth + (column - 1) * colWidth;
+        };
         c.font.size = 6;
         const auto& headers = HistoryTableHeaders();
         for (int col = 0; col < kHistoryTableColumns; ++col) {

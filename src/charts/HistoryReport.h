@@ -26,7 +26,7 @@ int HistoryReportTableRows(int pageHeight, int dpi);
 // The one-page history report, always in colour: subject header, chart, the table of the latest
 // visits that fit (saying how many are left out), page footer. True when the job ended normally;
 // error says why it did not (empty for an abort).
-bool PrintHistoryReport(PrintDevice& device, const HistoryReportInput& input, PrintObserver* observer = nullptr,
-                        std::string* error = nullptr);
+bool PrintHistoryReport(PrintDevice& device, const HistoryReportInput& input,
+                        PrintObserver* observer = nullptr, std::string* error = nullptr);
 
 } // namespace oruk

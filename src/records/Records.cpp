@@ -535,8 +535,9 @@ std::vector<MeasurementRecord> Records::VisitsOf(const std::string& custNo) {
     QString cols = "MKEY, MEDATE, MEVOTA";
     for (int i = 1; i <= kPointCount; ++i)
         cols += QString(", ME%1").arg(i);
-    QSqlQuery q = db_.Exec("SELECT " + cols + " FROM MEDATA WHERE " + MeasurementsOfNumber() + " ORDER BY MEDATE, MKEY",
-                           {ToQ(TrimText(custNo))});
+    QSqlQuery q =
+        db_.Exec("SELECT " + cols + " FROM MEDATA WHERE " + MeasurementsOfNumber() + " ORDER BY MEDATE, MKEY",
+                 {ToQ(TrimText(custNo))});
     std::vector<MeasurementRecord> rows;
     while (q.next()) {
         MeasurementRecord& r = rows.emplace_back();

@@ -83,13 +83,11 @@ TEST(History, BodyEnergyTrendFollowsTheGradeTowardOrAwayFromNormal) {
         const char* changeText;
     };
     const Case cases[] = {
-        {25, 40, -2, 0, Trend::Better, "+15.0 改善"},
-        {40, 29, 0, -1, Trend::Worse, "-11.0 惡化"},
+        {25, 40, -2, 0, Trend::Better, "+15.0 改善"}, {40, 29, 0, -1, Trend::Worse, "-11.0 惡化"},
         {25, 66, -2, 1, Trend::Better, "+41.0 改善"}, // crosses normal, ends nearer
         {29, 72, -1, 2, Trend::Worse, "+43.0 惡化"},  // crosses normal, ends farther
         {25, 71, -2, 2, Trend::Same, "+46.0 持平"},   // crosses to the same distance
-        {35, 50, 0, 0, Trend::Same, "+15.0 持平"},
-        {72, 66, 2, 1, Trend::Better, "-6.0 改善"},
+        {35, 50, 0, 0, Trend::Same, "+15.0 持平"},    {72, 66, 2, 1, Trend::Better, "-6.0 改善"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.after));
@@ -110,8 +108,9 @@ TEST(History, GradeTrendTable) {
         int before, after;
         Trend trend;
     };
-    const Case cases[] = {{-2, 1, Trend::Better}, {1, -2, Trend::Worse}, {-1, 1, Trend::Same}, {0, 0, Trend::Same},
-                          {3, 0, Trend::Better},  {0, -3, Trend::Worse}, {2, 3, Trend::Worse}};
+    const Case cases[] = {{-2, 1, Trend::Better}, {1, -2, Trend::Worse}, {-1, 1, Trend::Same},
+                          {0, 0, Trend::Same},    {3, 0, Trend::Better}, {0, -3, Trend::Worse},
+                          {2, 3, Trend::Worse}};
     for (const Case& c : cases)
         EXPECT_EQ(GradeTrend(c.before, c.after), c.trend) << c.before << " -> " << c.after;
     EXPECT_EQ(BalanceTrend(70, 75.5), Trend::Better);
@@ -123,7 +122,8 @@ TEST(History, IncompleteVisitIsListedButNotCountedFrom) {
     MeasurementRecord partial = Visit(2, 46010, 40);
     partial.Values[7] = 0;
     partial.Values[8] = 0;
-    const History h = BuildHistory({Visit(1, 46000, 25), partial, Visit(3, 46020, 40)}, true, 0, DefaultDisplayTables());
+    const History h =
+        BuildHistory({Visit(1, 46000, 25), partial, Visit(3, 46020, 40)}, true, 0, DefaultDisplayTables());
     ASSERT_EQ(h.visits.size(), 3u);
     EXPECT_EQ(h.CompleteCount(), 2);
     const HistoryVisit& gap = h.visits[1];
@@ -147,10 +147,12 @@ TEST(History, MarksAreReadableOnWhite) {
     for (int g = -3; g <= 3; ++g)
         EXPECT_GE(ContrastRatio(GradeColour(g), white), kReadableContrast) << g;
     EXPECT_NE(TrendColour(Trend::Better), TrendColour(Trend::Worse));
-    const History h = BuildHistory({Visit(1, 46000, 25), Visit(2, 46010, 40)}, true, 0, DefaultDisplayTables());
+    const History h =
+        BuildHistory({Visit(1, 46000, 25), Visit(2, 46010, 40)}, true, 0, DefaultDisplayTables());
     const int change = ValueColumn(HistorySeries::BodyEnergy) + 1;
     EXPECT_EQ(HistoryCellColour(h.visits[1], change), (Rgb{0x00, 0x70, 0x00}));
-    EXPECT_EQ(HistoryCellColour(h.visits[0], ValueColumn(HistorySeries::BodyEnergy)), (Rgb{0x00, 0x00, 0x80}));
+    EXPECT_EQ(HistoryCellColour(h.visits[0], ValueColumn(HistorySeries::BodyEnergy)),
+              (Rgb{0x00, 0x00, 0x80}));
 }
 
 // A plain RFC 4180 reader: fields split at commas outside quotes, "" inside quotes is a quote.
@@ -238,9 +240,15 @@ TEST(HistoryCsv, TextFieldsAreQuotedAndNeverTakenForFormulas) {
         const char* text;
         const char* field;
     };
-    const Case cases[] = {{"plain", "plain"},         {"a,b", "\"a,b\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""},
-                          {"two\nlines", "\"two\nlines\""}, {"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"},
-                          {"-2", "'-2"},               {"@x", "'@x"},              {"王,小明", "\"王,小明\""}};
+    const Case cases[] = {{"plain", "plain"},
+                          {"a,b", "\"a,b\""},
+                          {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                          {"two\nlines", "\"two\nlines\""},
+                          {"=SUM(A1)", "'=SUM(A1)"},
+                          {"+1", "'+1"},
+                          {"-2", "'-2"},
+                          {"@x", "'@x"},
+                          {"王,小明", "\"王,小明\""}};
     for (const Case& c : cases)
         EXPECT_EQ(CsvTextField(c.text), c.field) << c.text;
 }

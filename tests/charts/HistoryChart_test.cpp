@@ -33,8 +33,8 @@ std::vector<Op> Discs(const RecordingCanvas& c) {
 }
 std::vector<Op> Bands(const RecordingCanvas& c) {
     return c.Select([](const Op& op) {
-        return (op.kind == Kind::Rectangle || op.kind == Kind::Polygon) && op.brush.style == BrushStyle::Solid &&
-               op.brush.colour == Rgb{0xD8, 0xF0, 0xD8};
+        return (op.kind == Kind::Rectangle || op.kind == Kind::Polygon) &&
+               op.brush.style == BrushStyle::Solid && op.brush.colour == Rgb{0xD8, 0xF0, 0xD8};
     });
 }
 
@@ -75,7 +75,8 @@ TEST(HistoryChart, DatesAreToScaleAndPointsSitOnTheBandEdges) {
 TEST(HistoryChart, IncompleteVisitsAreLeftOutAndCounted) {
     MeasurementRecord partial = Visit(2, 46005, 40);
     partial.Values[3] = 0;
-    const History h = BuildHistory({Visit(1, 46000, 25), partial, Visit(3, 46010, 72)}, true, 0, DefaultDisplayTables());
+    const History h =
+        BuildHistory({Visit(1, 46000, 25), partial, Visit(3, 46010, 72)}, true, 0, DefaultDisplayTables());
     RecordingCanvas c(900, 700);
     DrawHistoryChart(c, HistoryChartInput{&h, 0});
     const auto discs = Discs(c);

@@ -55,7 +55,8 @@ TEST_F(HistoryCommand, TextTableShowsEveryVisitWithItsChange) {
     EXPECT_NE(run.out.find("subject H1  王小明: 4 visit(s), 3 complete"), std::string::npos) << run.out;
     const auto line = [&](const std::string& start) {
         const auto at = run.out.find("\n" + start);
-        return at == std::string::npos ? std::string() : run.out.substr(at + 1, run.out.find('\n', at + 1) - at - 1);
+        return at == std::string::npos ? std::string()
+                                       : run.out.substr(at + 1, run.out.find('\n', at + 1) - at - 1);
     };
     const std::string first = line("2026-01-05 10:00"), second = line("2026-02-01 09:30"),
                       gap = line("2026-02-10 11:00"), last = line("2026-03-01 08:15");
@@ -143,7 +144,7 @@ TEST_F(HistoryCommand, RefusalsSayWhyAndWriteNothing) {
     const CliRun run = Run({"history", "--subject", "E1", "--csv", fifo});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("FIFO"), std::string::npos) << run.err;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(fifo.toLocal8Bit().constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -49,7 +49,8 @@ TEST_P(SubjectHistoryTest, VisitsComeOldestFirstWithTheirValuesAndOnlyTheSubject
     EXPECT_DOUBLE_EQ(visits[0].Values[5], 37);
     EXPECT_DOUBLE_EQ(visits[2].Values[24], 0);
 
-    const SubjectHistory h = LoadSubjectHistory(records, *records.FindSubject("Ab-1"), DefaultDisplayTables());
+    const SubjectHistory h =
+        LoadSubjectHistory(records, *records.FindSubject("Ab-1"), DefaultDisplayTables());
     ASSERT_EQ(h.history.visits.size(), 4u);
     EXPECT_FALSE(h.history.male);
     EXPECT_DOUBLE_EQ(h.history.birth, 29221);

@@ -37,6 +37,7 @@ using namespace oruk::shots;
 namespace oruk::shots {
 void CalibrationShots(ShotContext& ctx);
 void CompareShots(ShotContext& ctx);
+void HistoryShots(ShotContext& ctx);
 void ProgramShots(ShotContext& ctx);
 void MeasurementShots(ShotContext& ctx);
 void AnalysisShots(ShotContext& ctx);
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
         TransferShots(ctx);
         RecordShots(ctx);
         CompareShots(ctx);
+        HistoryShots(ctx);
         PrintShots(ctx);
     }
     // The device pulled out: the notice where the tray is missing.

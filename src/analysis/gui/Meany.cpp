@@ -129,8 +129,8 @@ TMeany::TMeany(AnalysisWindowContext context, QWidget* parent)
     statusBar->addWidget(StatusPanel1, 1);
     statusBar->addWidget(StatusPanel2, 1);
     if (openHistory_) {
-        HistoryButton =
-            new QPushButton(QIcon(QStringLiteral(":/icons/chart-curve.svg")), QStringLiteral("客戶歷程"), this);
+        HistoryButton = new QPushButton(QIcon(QStringLiteral(":/icons/chart-curve.svg")),
+                                        QStringLiteral("客戶歷程"), this);
         HistoryButton->setAccessibleName(HistoryButton->text());
         HistoryButton->setToolTip(QStringLiteral("這位受測者歷次檢測的變化"));
         connect(HistoryButton, &QPushButton::clicked, this, &TMeany::ShowHistory);

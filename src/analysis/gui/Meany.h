@@ -58,7 +58,7 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QLabel* StatusPanel2 = nullptr;
-    QPushButton* ExitButton = nullptr; // "離  開"
+    QPushButton* ExitButton = nullptr;    // "離  開"
     QPushButton* HistoryButton = nullptr; // "客戶歷程", when the window was given a way to open it
 
     // Page 1.

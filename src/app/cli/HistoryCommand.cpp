@@ -39,8 +39,10 @@ int ParseMeridian(const std::optional<std::string>& text) {
     const auto r = std::from_chars(text->data(), text->data() + text->size(), n);
     if (r.ec == std::errc() && r.ptr == text->data() + text->size() && n >= 1 && n <= kMeridianCount)
         return n;
-    throw CliError("--meridian must be a meridian code (LU, PC, HT, SI, TE, LI, SP, LR, KI, BL, GB, ST) or 1 to 12, "
-                   "not '" + *text + "'");
+    throw CliError(
+        "--meridian must be a meridian code (LU, PC, HT, SI, TE, LI, SP, LR, KI, BL, GB, ST) or 1 to 12, "
+        "not '" +
+        *text + "'");
 }
 
 std::pair<int, int> ParsePngSize(const std::optional<std::string>& text) {
@@ -85,7 +87,8 @@ void PrintTable(std::ostream& out, const SubjectHistory& h) {
         for (int col = 0; col < kHistoryTableColumns; ++col)
             if (!(note && col == 1))
                 widths[static_cast<std::size_t>(col)] =
-                    std::max(widths[static_cast<std::size_t>(col)], TextColumns(rows[r][static_cast<std::size_t>(col)]));
+                    std::max(widths[static_cast<std::size_t>(col)],
+                             TextColumns(rows[r][static_cast<std::size_t>(col)]));
     }
     for (const auto& row : rows) {
         std::string line;
@@ -94,7 +97,8 @@ void PrintTable(std::ostream& out, const SubjectHistory& h) {
             line += cell;
             if (col + 1 < kHistoryTableColumns)
                 line += std::string(
-                    static_cast<std::size_t>(std::max(0, widths[static_cast<std::size_t>(col)] - TextColumns(cell)) + 2),
+                    static_cast<std::size_t>(
+                        std::max(0, widths[static_cast<std::size_t>(col)] - TextColumns(cell)) + 2),
                     ' ');
         }
         while (!line.empty() && line.back() == ' ')
@@ -141,10 +145,12 @@ void PrintJsonHistory(std::ostream& out, const SubjectHistory& h) {
         std::vector<std::string> values;
         for (int i = 1; i <= kPointCount; ++i)
             values.push_back(JsonNumber(v.values[i]));
-        std::string o = "{\"MKEY\": " + std::to_string(v.mkey) + ", \"MEDATE\": " +
-                        JsonString(FormatIsoDateTime(v.date)) + ", \"MEVOTA\": " + (v.highVoltage ? "true" : "false") +
+        std::string o = "{\"MKEY\": " + std::to_string(v.mkey) +
+                        ", \"MEDATE\": " + JsonString(FormatIsoDateTime(v.date)) +
+                        ", \"MEVOTA\": " + (v.highVoltage ? "true" : "false") +
                         ", \"complete\": " + (v.complete ? "true" : "false") +
-                        ", \"measuredPoints\": " + std::to_string(v.measuredPoints) + ", \"Values\": " + JsonArray(values);
+                        ", \"measuredPoints\": " + std::to_string(v.measuredPoints) +
+                        ", \"Values\": " + JsonArray(values);
         if (v.complete) {
             for (HistorySeries s : kAllHistorySeries) {
                 const int k = SeriesSlot(s);
@@ -152,7 +158,8 @@ void PrintJsonHistory(std::ostream& out, const SubjectHistory& h) {
                 if (s != HistorySeries::Balance)
                     o += ", \"grade\": " + std::to_string(v.grade[k]);
                 if (v.change[k])
-                    o += ", \"change\": " + JsonNumber(*v.change[k]) + ", \"trend\": " + JsonString(TrendName(v.trend[k]));
+                    o += ", \"change\": " + JsonNumber(*v.change[k]) +
+                         ", \"trend\": " + JsonString(TrendName(v.trend[k]));
                 o += "}";
             }
             o += ", \"MeridianBalance\": " + JsonNumber(v.meridianBalance);
@@ -258,8 +265,8 @@ int RunHistory(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         err << "cannot write " << file << ": " << error << "\n";
         return kExitFailure;
     }
-    out << "history of " << TrimText(subject.CustNo) << " (" << h.history.visits.size() << " visits) -> " << file
-        << "\n";
+    out << "history of " << TrimText(subject.CustNo) << " (" << h.history.visits.size() << " visits) -> "
+        << file << "\n";
     return kExitOk;
 }
 

@@ -26,7 +26,9 @@ QDialog* MakeAnalysisWindow(Workstation& ws, QWidget* parent) {
         }
     };
     if (DbSession* main = db.main.get(); main && main->IsOpen())
-        context.openHistory = [main, &state](QWidget* owner) { ShowHistoryOfCurrentSubject(*main, state, owner); };
+        context.openHistory = [main, &state](QWidget* owner) {
+            ShowHistoryOfCurrentSubject(*main, state, owner);
+        };
     return new TMeany(std::move(context), parent);
 }
 

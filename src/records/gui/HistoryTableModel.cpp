@@ -27,7 +27,7 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::TextAlignmentRole:
         return index.column() == 0 || !v.complete ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+                                                  : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     default:
         return {};
     }

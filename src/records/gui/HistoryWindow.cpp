@@ -35,7 +35,8 @@ THistoryWindow::THistoryWindow(DbSession& db, SharedState& state, const Subject&
     setObjectName("THistoryWindow");
     setWindowTitle(QStringLiteral("客戶歷程"));
     history_.subject = subject;
-    RunDatabaseStep(this, kReadFailure, [&] { history_ = LoadSubjectHistory(records_, subject, state_.tables); });
+    RunDatabaseStep(this, kReadFailure,
+                    [&] { history_ = LoadSubjectHistory(records_, subject, state_.tables); });
 
     SubjectText = new QLabel(this);
     SubjectText->setText(QStringLiteral("編號: %1    姓名: %2    檢測次數: %3（完整 %4 次）")
@@ -95,9 +96,11 @@ THistoryWindow::THistoryWindow(DbSession& db, SharedState& state, const Subject&
     StatusText = new QLabel(this);
     StatusText->setAccessibleName(QStringLiteral("狀態"));
     const int incomplete = static_cast<int>(Shown().visits.size()) - Shown().CompleteCount();
-    StatusText->setText(Shown().visits.empty() ? QStringLiteral("這位受測者還沒有任何檢測資料。")
-                        : incomplete ? QStringLiteral("有 %1 次檢測未完成（不足 24 點），列於表中但不列入圖表。").arg(incomplete)
-                                     : QStringLiteral("點選表中的一次檢測，即載入為目前的檢測資料。"));
+    StatusText->setText(
+        Shown().visits.empty() ? QStringLiteral("這位受測者還沒有任何檢測資料。")
+        : incomplete
+            ? QStringLiteral("有 %1 次檢測未完成（不足 24 點），列於表中但不列入圖表。").arg(incomplete)
+            : QStringLiteral("點選表中的一次檢測，即載入為目前的檢測資料。"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(SubjectText, 1);
@@ -116,7 +119,8 @@ THistoryWindow::THistoryWindow(DbSession& db, SharedState& state, const Subject&
 
     // The current measurement's row, when it is this subject's, starts selected without loading.
     for (int row = 0; row < static_cast<int>(Shown().visits.size()); ++row)
-        if (state_.current.MKey != 0 && Shown().visits[static_cast<std::size_t>(row)].mkey == state_.current.MKey) {
+        if (state_.current.MKey != 0 &&
+            Shown().visits[static_cast<std::size_t>(row)].mkey == state_.current.MKey) {
             quiet_ = true;
             VisitTable->selectRow(row);
             quiet_ = false;
@@ -135,9 +139,10 @@ THistoryWindow::~THistoryWindow() = default;
 QWidget* THistoryWindow::BuildToolbar() {
     ToolBarBuilder toolbar(this, Qt::ToolButtonTextUnderIcon, 28);
     PrintButton = toolbar.Add({"print", "列  印", "列印歷程報表", "PrintButton", [this] { Print(false); }});
-    PreviewButton =
-        toolbar.Add({"print-preview", "預覽列印", "歷程報表預覽列印", "PreviewButton", [this] { Print(true); }});
-    SetupButton = toolbar.Add({"print-setup", "列印設定", "印表機與格式設定", "SetupButton", [this] { SetUpPrinter(this); }});
+    PreviewButton = toolbar.Add(
+        {"print-preview", "預覽列印", "歷程報表預覽列印", "PreviewButton", [this] { Print(true); }});
+    SetupButton = toolbar.Add(
+        {"print-setup", "列印設定", "印表機與格式設定", "SetupButton", [this] { SetUpPrinter(this); }});
     toolbar.AddSeparator();
     LeaveButton = toolbar.Add({"exit", "離  開", "離開客戶歷程", "LeaveButton", [this] { accept(); }});
     return toolbar.Bar();

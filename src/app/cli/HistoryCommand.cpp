@@ -31,10 +31,13 @@ constexpr int kDefaultWidth = 965, kDefaultHeight = 720;
 int ParseMeridian(const std::optional<std::string>& text) {
     if (!text)
         return 0;
-    for (int n = 1; n <= kMeridianCount; ++n)
-        if (QString::fromStdString(*text).compare(QString::fromUtf8(MeridianTable()[n].Code.data()),
-                                                  Qt::CaseInsensitive) == 0)
+    const QString wanted = QString::fromStdString(*text);
+    for (int n = 1; n <= kMeridianCount; ++n) {
+        const std::string_view code = MeridianTable()[n].Code;
+        const QString candidate = QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
+        if (wanted.compare(candidate, Qt::CaseInsensitive) == 0)
             return n;
+    }
     int n = 0;
     const auto r = std::from_chars(text->data(), text->data() + text->size(), n);
     if (r.ec == std::errc() && r.ptr == text->data() + text->size() && n >= 1 && n <= kMeridianCount)

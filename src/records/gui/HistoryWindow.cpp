@@ -1,5 +1,6 @@
 #include "records/gui/HistoryWindow.h"
 
+#include "analysis/HistoryTable.h"
 #include "charts/HistoryChart.h"
 #include "charts/HistoryReport.h"
 #include "core/OleDate.h"
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 

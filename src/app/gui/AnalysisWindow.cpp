@@ -16,7 +16,7 @@ QDialog* MakeAnalysisWindow(Workstation& ws, QWidget* parent) {
         return nullptr;
     }
     DatabaseConnections& db = ws.Connections();
-    AnalysisWindowContext context{state, db.main.get(), db.texts.get(), db.programs.get(), {}, {}};
+    AnalysisWindowContext context{state, db.main.get(), db.texts.get(), db.programs.get(), {}, {}, {}};
     context.saveSettings = [dir = state.WorkDir](const Settings& settings) {
         try {
             WriteSettingsFile(dir / kSettingsFileName, settings);

@@ -100,7 +100,7 @@ std::string HistoryCellText(const HistoryVisit& v, int column) {
         return "—";
     const double d = *v.change[k];
     std::string text = SeriesValueText(s, d);
-    if (d >= 0 && text.find_first_not_of("0.") != std::string::npos)
+    if (d > 0)
         text = "+" + text;
     return text + " " + TrendWords(v.trend[k]);
 }

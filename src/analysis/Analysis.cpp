@@ -2,6 +2,7 @@
 
 #include "analysis/IndexTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -158,6 +159,14 @@ int GradeIndex(int index, double value, bool male) {
         ++grade;
     }
     return grade;
+}
+
+std::pair<double, double> IndexNormalLimits(int index, bool male) {
+    if (index == 5)
+        return {1.0, 1.5};
+    const IndexLimits& limits = kIndexLimits[static_cast<std::size_t>(std::clamp(index, 1, 4) - 1)];
+    const auto& l = male ? limits.male : limits.female;
+    return {l[2], l[3]};
 }
 
 double ExpectedEnergyFor(double age, bool male) {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace oruk {
 
@@ -51,6 +52,9 @@ int ThreeLevelDifferenceGrade(double d, const GradeBands& bands); // -2 .. 2, on
 
 // Grade of index 1..5 (body energy, upper/lower, left/right, yin/yang, max/min group mean).
 int GradeIndex(int index, double value, bool male);
+// Where index 1..5 grades 0: [low, high) for 1..4; the autonomic ratio (5) from 1.0 up to and
+// including 1.5.
+std::pair<double, double> IndexNormalLimits(int index, bool male);
 
 // Expected body energy for an age in years; female subjects 6 % lower.
 double ExpectedEnergyFor(double ageYears, bool male);

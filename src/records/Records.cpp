@@ -552,6 +552,25 @@ std::optional<int> Records::PositionOfMeasurement(const std::string& custNo, int
         .toInt();
 }
 
+std::vector<MeasurementRecord> Records::VisitsOf(const std::string& custNo) {
+    QString cols = "MKEY, MEDATE, MEVOTA";
+    for (int i = 1; i <= kPointCount; ++i)
+        cols += QString(", ME%1").arg(i);
+    QSqlQuery q =
+        db_.Exec("SELECT " + cols + " FROM MEDATA WHERE " + MeasurementsOfNumber() + " ORDER BY MEDATE, MKEY",
+                 {ToQ(TrimText(custNo))});
+    std::vector<MeasurementRecord> rows;
+    while (q.next()) {
+        MeasurementRecord& r = rows.emplace_back();
+        r.MKey = q.value(0).toInt();
+        r.MeDate = q.value(1).toDouble();
+        r.HighVoltage = q.value(2).toInt() != 0;
+        for (int i = 1; i <= kPointCount; ++i)
+            r.Values[i] = q.value(2 + i).toDouble();
+    }
+    return rows;
+}
+
 int Records::MeasurementCount(const std::string& custNo) {
     return db_.Scalar("SELECT count(*) FROM MEDATA WHERE " + MeasurementsOfNumber(), {ToQ(TrimText(custNo))})
         .toInt();

@@ -141,6 +141,9 @@ public:
     // 0-based row of a measurement in that list; nothing when the subject has no such row.
     std::optional<int> PositionOfMeasurement(const std::string& custNo, int mkey);
     int MeasurementCount(const std::string& custNo);
+    // The subject's measurements oldest first (equal dates by key), with only key, date, voltage
+    // mode and the 24 values: what a history over every visit needs.
+    std::vector<MeasurementRecord> VisitsOf(const std::string& custNo);
     std::optional<StoredMeasurement> FindMeasurement(int mkey);
     // Every write of a measurement below throws EntryRefused, writing nothing, when its date lies
     // before the subject's birthday.

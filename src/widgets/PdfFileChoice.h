@@ -9,6 +9,7 @@ namespace oruk::gui {
 // Which report a PDF file holds; part of the name proposed for it.
 inline constexpr const char* kAnalysisReportKind = "分析報告";
 inline constexpr const char* kComparisonReportKind = "比對報告";
+inline constexpr const char* kHistoryReportKind = "歷程報告";
 
 // A text made fit for a file name: characters that file systems refuse (/ \ : * ? " < > | and
 // control characters) become "_"; blanks and dots at either end are dropped.

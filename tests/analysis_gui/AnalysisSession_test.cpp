@@ -118,7 +118,7 @@ protected:
     void LoadCurrent(int mkey) { LoadIntoSharedState(state, *Records(main).LoadMeasurement(mkey)); }
 
     AnalysisWindowContext Context() {
-        AnalysisWindowContext c{state, &main, &texts, &programs, {}, {}};
+        AnalysisWindowContext c{state, &main, &texts, &programs, {}, {}, {}};
         c.launch = [this](const std::string& program, const std::string& params) {
             launched.emplace_back(program, params);
             return LaunchOutcome{LaunchKind::Program, program, program, params, true, LaunchProblem::None};
@@ -302,7 +302,7 @@ TEST_F(AnalysisSessionTest, MatchesTheUsersAndTheReferencePrograms) {
     EXPECT_EQ(woman.ReferenceMatches()[0].ProName, "女性參考");
 
     // Without the program databases nothing is suggested; the analysis is still there.
-    AnalysisWindowContext bare{state, nullptr, nullptr, nullptr, {}, {}};
+    AnalysisWindowContext bare{state, nullptr, nullptr, nullptr, {}, {}, {}};
     AnalysisSession alone(bare);
     EXPECT_TRUE(alone.AnalysedOk());
     EXPECT_TRUE(alone.ExpertMatches().empty());

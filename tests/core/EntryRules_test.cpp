@@ -46,8 +46,9 @@ TEST(EntryRules, NumbersWithInvisibleOrControlCharactersAreRefused) {
         SCOPED_TRACE(c.what);
         const auto r = NumberRefusal(c.number);
         EXPECT_EQ(r.has_value(), c.refused);
-        if (r)
+        if (r) {
             EXPECT_EQ(*r, refusal);
+        }
     }
 }
 
@@ -95,7 +96,8 @@ TEST(EntryRules, AMeasurementMayNotPrecedeTheBirthday) {
         SCOPED_TRACE(c.what);
         const auto r = MeasuredBeforeBirthRefusal(c.birth, c.meDate);
         EXPECT_EQ(r.has_value(), c.refused);
-        if (r)
+        if (r) {
             EXPECT_EQ(*r, "測量日期早於受測者的生日，測量年齡不可能是負數。請確認測量日期與生日。");
+        }
     }
 }

@@ -468,7 +468,7 @@ TEST_F(AnalysisWindowTest, MatchingUserProgramsAreListedWithDescriptionAndLaunch
 
     std::vector<std::pair<std::string, std::string>> launched;
     DatabaseConnections& db = ws_->Connections();
-    AnalysisWindowContext context{State(), db.main.get(), db.texts.get(), db.programs.get(), {}, {}};
+    AnalysisWindowContext context{State(), db.main.get(), db.texts.get(), db.programs.get(), {}, {}, {}};
     bool programGone = false;
     context.launch = [&launched, &programGone](const std::string& prg, const std::string& params) {
         launched.emplace_back(prg, params);

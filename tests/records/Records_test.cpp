@@ -583,7 +583,7 @@ TEST_P(RecordsTest, NumbersWithInvisibleCharactersAreRefused) {
     const std::string refusal = "編號中有看不見的字元或控制字元（例如零寬空白、定位字元、全形空白），"
                                 "看起來與另一個編號相同卻不相同。請刪除這些字元後重新輸入編號。";
     ASSERT_EQ(records.AddSubject(Make("A1", "Amy")).outcome, SubjectChange::Done);
-    for (const std::string& number : {"A\u200B1", "A1\u2060", "A\t1", "A\u30001"}) {
+    for (const char* number : {"A\u200B1", "A1\u2060", "A\t1", "A\u30001"}) {
         SCOPED_TRACE(number);
         const SubjectChangeResult added = records.AddSubject(Make(number, "Ben"));
         EXPECT_EQ(added.outcome, SubjectChange::Refused);

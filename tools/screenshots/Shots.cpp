@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -41,6 +42,16 @@ void Settle() {
     t.start();
     while (t.elapsed() < 150)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void SaveImage(const QImage& image, const QString& name) {
+    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
+    if (image.save(file)) {
+        std::cout << file.toStdString() << "\n";
+        ++g_saved;
+    } else {
+        std::cerr << "cannot save " << file.toStdString() << "\n";
+    }
 }
 
 void Save(QWidget* w, const QString& name) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QImage;
 class QPushButton;
 class QWidget;
 
@@ -23,6 +24,8 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 8000);
 void Settle();
 // Saves a PNG of the widget as OUTDIR/<name>.png and prints its path.
 void Save(QWidget* w, const QString& name);
+// Saves a picture drawn off screen (a printed page) the same way.
+void SaveImage(const QImage& image, const QString& name);
 int SavedCount();
 // Clicks `button` and, when the message dialog it opens appears, saves the window as <name> and
 // the dialog as <name>-message, then answers with the dialog's button that `answer` picks.

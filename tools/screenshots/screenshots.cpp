@@ -39,6 +39,7 @@ using namespace oruk::shots;
 namespace oruk::shots {
 void CalibrationShots(ShotContext& ctx);
 void CompareShots(ShotContext& ctx);
+void HistoryShots(ShotContext& ctx);
 void ProgramShots(ShotContext& ctx);
 void MeasurementShots(ShotContext& ctx);
 void AnalysisShots(ShotContext& ctx);
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
         BackupShots(ctx);
         RecordShots(ctx);
         CompareShots(ctx);
+        HistoryShots(ctx);
         PrintShots(ctx);
         PrivacyShots(ctx);
     }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace oruk::gui {
 
 class RecordListModel;
@@ -34,6 +36,8 @@ struct AnalysisWindowContext {
     std::function<LaunchOutcome(const std::string& program, const std::string& params)> launch;
     // Writes the settings file; false when it could not be written.
     std::function<bool(const Settings& settings)> saveSettings;
+    // Opens the subject's history over every visit; without it the window offers no such button.
+    std::function<void(QWidget* parent)> openHistory;
 };
 
 // The three evaluation lists of pages 3 to 5.

@@ -72,7 +72,8 @@ QString RecordListStyle(bool complete) {
 } // namespace
 
 TMeany::TMeany(AnalysisWindowContext context, QWidget* parent)
-    : QDialog(parent), session_(std::make_unique<AnalysisSession>(std::move(context))) {
+    : QDialog(parent), openHistory_(context.openHistory),
+      session_(std::make_unique<AnalysisSession>(std::move(context))) {
     setWindowTitle(QStringLiteral("資料分析"));
     AnalysisSession& session = *session_;
 
@@ -137,6 +138,14 @@ TMeany::TMeany(AnalysisWindowContext context, QWidget* parent)
     auto* statusBar = new QHBoxLayout;
     statusBar->addWidget(StatusPanel1, 1);
     statusBar->addWidget(StatusPanel2, 1);
+    if (openHistory_) {
+        HistoryButton = new QPushButton(QIcon(QStringLiteral(":/icons/chart-curve.svg")),
+                                        QStringLiteral("客戶歷程"), this);
+        HistoryButton->setAccessibleName(HistoryButton->text());
+        HistoryButton->setToolTip(QStringLiteral("這位受測者歷次檢測的變化"));
+        connect(HistoryButton, &QPushButton::clicked, this, &TMeany::ShowHistory);
+        statusBar->addWidget(HistoryButton);
+    }
     statusBar->addWidget(ExitButton);
 
     auto* layout = new QVBoxLayout(this);
@@ -322,6 +331,15 @@ void TMeany::PasteIntoRecord(const QString& text) {
 void TMeany::TellIfNotWritten(TreatmentWrite kept) {
     if (kept == TreatmentWrite::Failed)
         ShowMsg(this, MsgType::InformImportant, QStringLiteral("處置記錄無法寫入資料庫，請稍後再試。"));
+}
+
+void TMeany::ShowHistory() {
+    openHistory_(this);
+    const int loaded = session_->State().current.MKey;
+    if (loaded == 0 || loaded == session_->Analysed().MKey)
+        return;
+    if (const auto row = session_->RecordList().RowOfKey(loaded))
+        RecordList1->selectRow(*row);
 }
 
 void TMeany::RecordRowChanged(int row, int previous) {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +58,8 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QLabel* StatusPanel2 = nullptr;
-    QPushButton* ExitButton = nullptr; // "離  開"
+    QPushButton* ExitButton = nullptr;    // "離  開"
+    QPushButton* HistoryButton = nullptr; // "客戶歷程", when the window was given a way to open it
 
     // Page 1.
     QLabel* CustNoText = nullptr;
@@ -137,7 +139,10 @@ private:
     void TellIfNotWritten(TreatmentWrite kept);
     // Prints the analysis report, or shows it in the preview first.
     void Print(bool preview);
+    // The history window; a visit loaded there becomes the analysed record when the list has it.
+    void ShowHistory();
 
+    std::function<void(QWidget* parent)> openHistory_;
     std::unique_ptr<AnalysisSession> session_;
     ConditionPage* conditionPage_ = nullptr;
     ChartPage* chartPage_ = nullptr;

@@ -31,5 +31,6 @@ int RunRestore(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunChart(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CommandArgs& args, std::ostream& out, std::ostream& err);
 int RunCompare(const CommandArgs& args, std::ostream& out, std::ostream& err);
+int RunHistory(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 } // namespace oruk::cli

@@ -39,6 +39,7 @@ constexpr CommandEntry kCommands[] = {
     {"chart", oruk::cli::RunChart, "draw an analysis chart"},
     {"report", oruk::cli::RunReport, "print the analysis report to PDF"},
     {"compare", oruk::cli::RunCompare, "compare two measurements"},
+    {"history", oruk::cli::RunHistory, "a subject's history over every visit"},
 };
 
 void PrintUsage(std::ostream& out) {

@@ -3,6 +3,7 @@
 #include "analysis/gui/Meany.h"
 #include "app/gui/Workstation.h"
 #include "core/SettingsFile.h"
+#include "records/gui/HistoryWindow.h"
 #include "widgets/MeMsag.h"
 
 namespace oruk::gui {
@@ -15,7 +16,7 @@ QDialog* MakeAnalysisWindow(Workstation& ws, QWidget* parent) {
         return nullptr;
     }
     DatabaseConnections& db = ws.Connections();
-    AnalysisWindowContext context{state, db.main.get(), db.texts.get(), db.programs.get(), {}, {}};
+    AnalysisWindowContext context{state, db.main.get(), db.texts.get(), db.programs.get(), {}, {}, {}};
     context.saveSettings = [dir = state.WorkDir](const Settings& settings) {
         try {
             WriteSettingsFile(dir / kSettingsFileName, settings);
@@ -24,6 +25,10 @@ QDialog* MakeAnalysisWindow(Workstation& ws, QWidget* parent) {
             return false;
         }
     };
+    if (DbSession* main = db.main.get(); main && main->IsOpen())
+        context.openHistory = [main, &state](QWidget* owner) {
+            ShowHistoryOfCurrentSubject(*main, state, owner);
+        };
     return new TMeany(std::move(context), parent);
 }
 

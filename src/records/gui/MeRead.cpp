@@ -2,6 +2,7 @@
 
 #include "device/DeviceControl.h"
 #include "records/RecordQuestions.h"
+#include "records/gui/HistoryWindow.h"
 #include "records/gui/SubjectEditor.h"
 #include "widgets/DbFailureMessage.h"
 #include "widgets/MeMsag.h"
@@ -141,6 +142,8 @@ QWidget* TMeread::BuildToolbar() {
         {"energy-data", " 能量資料", "顯示/不顯示詳細能量資料", "ValuesButton", [this] { ToggleValues(); }});
     MemoButton =
         toolbar.Add({"memo", "MEMO", "顯示/不顯示備註欄位", "MemoButton", [this] { ToggleRemarks(); }});
+    HistoryButton = toolbar.Add(
+        {"chart-curve", "客戶歷程", "這位受測者歷次檢測的變化", "HistoryButton", [this] { ShowHistory(); }});
     toolbar.AddSeparator();
     LeaveButton = toolbar.Add({"exit", "離  開", "離開經絡資料處理", "LeaveButton", [this] { reject(); }});
     return toolbar.Bar();
@@ -256,6 +259,14 @@ void TMeread::LoadRecord() {
     }
     LoadIntoSharedState(state_, *loaded);
     accept();
+}
+
+void TMeread::ShowHistory() {
+    const auto s = Subjects->CurrentSubject();
+    if (!s)
+        return;
+    THistoryWindow history(records_.Session(), state_, *s, this);
+    history.exec();
 }
 
 void TMeread::ChangeSubject() {

@@ -50,6 +50,7 @@ public:
     QToolButton* DeleteDataButton = nullptr;
     QToolButton* ValuesButton = nullptr;
     QToolButton* MemoButton = nullptr;
+    QToolButton* HistoryButton = nullptr; // "客戶歷程"
     QToolButton* LeaveButton = nullptr;
     QLabel* Count = nullptr;
     SubjectList* Subjects = nullptr;
@@ -70,6 +71,7 @@ public slots:
     void DeleteData();
     void ToggleValues();
     void ToggleRemarks();
+    void ShowHistory();
 
 private:
     QWidget* BuildToolbar();

@@ -5,6 +5,7 @@
 #include "app/gui/Workstation.h"
 #include "records/gui/HistoryWindow.h"
 #include "records/gui/MeRead.h"
+#include "widgets/PrivacySwitch.h"
 #include "widgets/SubjectList.h"
 
 #include <QComboBox>
@@ -73,6 +74,15 @@ TEST_F(HistoryFromBrowserTest, ButtonOpensTheSubjectsVisitsAndAClickLoadsOne) {
         EXPECT_EQ(state.subject.CustNo, "H2");
         EXPECT_DOUBLE_EQ(state.current.Values[1], 72);
         EXPECT_EQ(w->StatusText->text(), "已載入 2026-01-08 12:00 的檢測為目前的檢測資料。");
+
+        // The privacy mode hides the name here as in the lists.
+        EXPECT_TRUE(w->SubjectText->text().contains("李大同"));
+        QTest::mouseClick(w->Privacy, Qt::LeftButton);
+        EXPECT_TRUE(state.PrivacyMode);
+        EXPECT_TRUE(w->SubjectText->text().contains("姓名: 李○○"));
+        EXPECT_FALSE(w->SubjectText->text().contains("李大同"));
+        QTest::mouseClick(w->Privacy, Qt::LeftButton);
+        EXPECT_TRUE(w->SubjectText->text().contains("李大同"));
 
         // Following one meridian redraws the chart without touching the table.
         w->FollowChoice->setCurrentIndex(9);

@@ -4,11 +4,13 @@
 #include "charts/HistoryChart.h"
 #include "charts/HistoryReport.h"
 #include "core/OleDate.h"
+#include "core/PrivacyMask.h"
 #include "records/gui/HistoryTableModel.h"
 #include "widgets/ChartView.h"
 #include "widgets/DbFailureMessage.h"
 #include "widgets/MeMsag.h"
 #include "widgets/PdfFileChoice.h"
+#include "widgets/PrivacySwitch.h"
 #include "widgets/ReportPrinting.h"
 #include "widgets/ToolBarBuilder.h"
 
@@ -41,12 +43,10 @@ THistoryWindow::THistoryWindow(DbSession& db, SharedState& state, const Subject&
                     [&] { history_ = LoadSubjectHistory(records_, subject, state_.tables); });
 
     SubjectText = new QLabel(this);
-    SubjectText->setText(QStringLiteral("編號: %1    姓名: %2    檢測次數: %3（完整 %4 次）")
-                             .arg(QString::fromStdString(TrimText(subject.CustNo)),
-                                  QString::fromStdString(TrimText(subject.Name)))
-                             .arg(Shown().visits.size())
-                             .arg(Shown().CompleteCount()));
     SubjectText->setAccessibleName(QStringLiteral("受測者"));
+    Privacy = new PrivacySwitch(state_, this);
+    connect(Privacy, &PrivacySwitch::privacyChanged, this, [this] { ShowSubjectText(); });
+    ShowSubjectText();
 
     auto* followLabel = new QLabel(QStringLiteral("圖表內容:"), this);
     FollowChoice = new QComboBox(this);
@@ -106,6 +106,7 @@ THistoryWindow::THistoryWindow(DbSession& db, SharedState& state, const Subject&
 
     auto* top = new QHBoxLayout;
     top->addWidget(SubjectText, 1);
+    top->addWidget(Privacy);
     top->addWidget(followLabel);
     top->addWidget(FollowChoice);
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -148,6 +149,16 @@ QWidget* THistoryWindow::BuildToolbar() {
     toolbar.AddSeparator();
     LeaveButton = toolbar.Add({"exit", "離  開", "離開客戶歷程", "LeaveButton", [this] { accept(); }});
     return toolbar.Bar();
+}
+
+// The name is hidden as in every list while the privacy mode is on; the report keeps it whole.
+void THistoryWindow::ShowSubjectText() {
+    const std::string name = TrimText(history_.subject.Name);
+    SubjectText->setText(QStringLiteral("編號: %1    姓名: %2    檢測次數: %3（完整 %4 次）")
+                             .arg(QString::fromStdString(TrimText(history_.subject.CustNo)),
+                                  QString::fromStdString(state_.PrivacyMode ? MaskName(name) : name))
+                             .arg(Shown().visits.size())
+                             .arg(Shown().CompleteCount()));
 }
 
 void THistoryWindow::Follow(int meridian) {

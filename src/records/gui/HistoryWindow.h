@@ -7,6 +7,10 @@
 
 class QComboBox;
 class QLabel;
+
+namespace oruk::gui {
+class PrivacySwitch;
+}
 class QTableView;
 class QToolButton;
 
@@ -37,12 +41,14 @@ public:
     QToolButton* LeaveButton = nullptr;
     QComboBox* FollowChoice = nullptr; // "圖表內容"
     QLabel* SubjectText = nullptr;
+    PrivacySwitch* Privacy = nullptr; // "隱私模式"
     QLabel* StatusText = nullptr;
     ChartView* Chart = nullptr;
     QTableView* VisitTable = nullptr;
 
 private:
     QWidget* BuildToolbar();
+    void ShowSubjectText();
     void Follow(int meridian);
     void VisitChosen(int row);
     void Print(bool preview);

@@ -44,12 +44,9 @@ bool WritePrivacyFile(const std::filesystem::path& file, bool on) {
     QSaveFile out(QString::fromStdString(file.string()));
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray line = on ? QByteArrayLiteral("1\r\n") : QByteArrayLiteral("0\r\n");
-    if (out.write(line) != line.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    out.write(on ? QByteArrayLiteral("1\r\n") : QByteArrayLiteral("0\r\n"));
+    std::string error; // the caller's message says the choice is not remembered
+    return CommitSaveFile(out, error);
 }
 
 } // namespace oruk

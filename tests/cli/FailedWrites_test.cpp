@@ -57,6 +57,8 @@ TEST_F(FailedWrites, AFailingDiskKeepsTheEarlierFileAndSaysWhy) {
         {"compare.png", {"compare", "--mkey", mkey, "--png"}},
         {"chart.png", {"chart", "bar", "--values", kValues, "--png"}},
         {"chart.svg", {"chart", "autonomic", "--values", kValues, "--svg"}},
+        {"history.pdf", {"history", "--subject", "A1", "--pdf"}},
+        {"history.png", {"history", "--subject", "A1", "--png"}},
     };
     struct Fault {
         const char* error;

@@ -11,6 +11,7 @@
 #include "charts/painter/ChartOutput.h"
 #include "charts/painter/GuiApp.h"
 #include "charts/painter/PdfPrintDevice.h"
+#include "core/FileOps.h"
 #include "core/OleDate.h"
 #include "core/Settings.h"
 #include "core/SettingsFile.h"
@@ -176,19 +177,12 @@ void PrintJsonHistory(std::ostream& out, const SubjectHistory& h) {
 bool WriteFileWhole(const std::string& path, const std::string& bytes, std::string& error) {
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
+        error = SaveFileErrorWords(file);
         return false;
     }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        error = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    // A short write is told by the commit, which also checks the flush and the sync.
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return CommitSaveFile(file, error);
 }
 
 } // namespace

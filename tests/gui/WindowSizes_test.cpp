@@ -188,7 +188,9 @@ protected:
             {"program item",
              [=] {
                  return new TMeProItem(
-                     *library, std::nullopt, [](const std::string&, const std::string&) {}, [](int) {}, main);
+                     *library, std::nullopt,
+                     [](const std::string&, const std::string&) { return LaunchOutcome{}; }, [](int) {},
+                     main);
              },
              NoStatus},
             {"calibration", [=] { return new TMeDgcF(*state, ws->Device(), ws->Simulation(), main); },

@@ -25,6 +25,8 @@ protected:
         args << "--workdir" << work;
         return RunCli(args, OffscreenEnvironment(runtimeDir.path()), 60000);
     }
+    // A working directory set up on request, as an installation does.
+    void SetUp() override { ASSERT_EQ(Cli({"init"}).exitCode, 0); }
     int SubjectCount() const {
         const CliRun run = Cli({"subjects", "--json"});
         EXPECT_EQ(run.exitCode, 0) << run.err;

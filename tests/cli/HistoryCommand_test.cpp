@@ -29,6 +29,8 @@ protected:
         args << "--workdir" << workDir.path();
         return RunCli(args, OffscreenEnvironment(runtimeDir.path()), 60000);
     }
+    // A working directory set up on request, as an installation does.
+    void SetUp() override { ASSERT_EQ(Run({"init"}).exitCode, 0); }
     QString Out(const QString& name) const { return outDir.filePath(name); }
     void AddSubject(const QString& no, const QString& name) const {
         const CliRun add = Run({"subject", "add", "--no", no, "--name", name, "--sex", "male"});

@@ -263,6 +263,7 @@ TEST_F(RecordCommands, AnalyzeAStoredLiverExcessMeasurement) {
 // Stored texts holding tabs, line breaks or terminal controls keep the subject listing one line of
 // twelve fields a subject; ordinary texts are listed as they are.
 TEST_F(RecordCommands, TheSubjectListingEscapesItsTexts) {
+    Init();
     ASSERT_EQ(Cli({"subject", "add", "--no", "E1", "--name", "A\tB\nC", "--addr", "x\\y\x1b[31m", "--tel",
                    "1\r2", "--email", "m\u202Ee"})
                   .exitCode,
@@ -295,6 +296,7 @@ TEST_F(RecordCommands, TheSubjectListingEscapesItsTexts) {
 // birthday before 1910-12-14 or after today, and a measurement dated before the birthday are
 // refused in words (exit 2) and change nothing.
 TEST_F(RecordCommands, NumbersBirthdaysAndMeasuringDatesFollowOneRule) {
+    Init();
     ASSERT_EQ(Cli({"subject", "add", "--no", "R1", "--birth", "1980-05-01"}).exitCode, 0);
     const std::string early = "生日不可早於 1910年12月14日";
     const std::string beforeBirth = "測量日期早於受測者的生日，測量年齡不可能是負數。";

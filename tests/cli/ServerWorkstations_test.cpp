@@ -193,6 +193,7 @@ TEST_F(ServerWorkstations, ACommandWhoseServerFallsSilentEndsInWordsAndWritesNot
         return RunCli(args << "--workdir" << tmp.path() + "/local", OffscreenEnvironment(runtimeDir.path()),
                       90000);
     };
+    ASSERT_EQ(localCli({"init"}).exitCode, 0);
     ASSERT_EQ(localCli({"subject", "add", "--no", "T1", "--name", "Transfer"}).exitCode, 0);
     ASSERT_EQ(localCli({"export", "--to", transfer, "--records"}).exitCode, 0);
 

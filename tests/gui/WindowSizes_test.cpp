@@ -211,23 +211,23 @@ protected:
     QStringList Misfits() {
         const QSize client = QGuiApplication::primaryScreen()->availableSize() - QSize(0, kTitleBar);
         QStringList misfits;
-        for (const Window& spec : Windows()) {
-            QWidget* w = spec.open();
+        for (const Window& entry : Windows()) {
+            QWidget* w = entry.open();
             std::unique_ptr<QWidget> owned(w == &ws_->MainWindow() ? nullptr : w);
             w->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(w)) << spec.name.toStdString();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w)) << entry.name.toStdString();
             const QSize least = MinimumOf(w);
             if (least.width() > client.width() || least.height() > client.height())
                 misfits << QStringLiteral("%1: needs %2x%3, the screen gives %4x%5")
-                               .arg(spec.name)
+                               .arg(entry.name)
                                .arg(least.width())
                                .arg(least.height())
                                .arg(client.width())
                                .arg(client.height());
             const QSize before = w->size();
             w->resize(least);
-            for (const QString& p : Hidden(w, spec.status(w)))
-                misfits << spec.name + QStringLiteral(" at its least size, ") + p;
+            for (const QString& p : Hidden(w, entry.status(w)))
+                misfits << entry.name + QStringLiteral(" at its least size, ") + p;
             if (!owned) {
                 w->resize(before);
             } else {

@@ -20,7 +20,6 @@
 #include "programs/ReportInputs.h"
 #include "records/ReferenceTexts.h"
 
-#include <charconv>
 #include <ostream>
 
 namespace oruk::cli {
@@ -37,23 +36,6 @@ Settings ReadSettingsOrDefaults(const std::filesystem::path& workDir) {
     if (auto stored = ReadSettingsFile(workDir / kSettingsFileName))
         return std::move(*stored);
     return Settings();
-}
-
-// "WxH", each between 100 and 10000 pixels.
-std::pair<int, int> ParseSize(const std::optional<std::string>& text) {
-    if (!text)
-        return {kDefaultWidth, kDefaultHeight};
-    const std::string& s = *text;
-    const std::size_t x = s.find_first_of("xX");
-    int w = 0, h = 0;
-    auto num = [](std::string_view f, int& v) {
-        auto r = std::from_chars(f.data(), f.data() + f.size(), v);
-        return !f.empty() && r.ec == std::errc() && r.ptr == f.data() + f.size();
-    };
-    if (x == std::string::npos || !num(std::string_view(s).substr(0, x), w) ||
-        !num(std::string_view(s).substr(x + 1), h) || w < 100 || h < 100 || w > 10000 || h > 10000)
-        throw CliError("--size must be WIDTHxHEIGHT in pixels, each 100 to 10000, not '" + s + "'");
-    return {w, h};
 }
 
 double ParseDate(const std::string& option, const std::string& text, bool withTime) {
@@ -151,7 +133,7 @@ int RunChart(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
                        "five-elements)");
     if (args.Has("png") == args.Has("svg"))
         throw CliError("give either --png FILE or --svg FILE");
-    const auto [width, height] = ParseSize(args.Value("size"));
+    const auto [width, height] = ParseSizeOption(args.Value("size"), kDefaultWidth, kDefaultHeight);
     const std::string file = args.Has("png") ? *args.Value("png") : *args.Value("svg");
     if (file.empty())
         throw CliError("the output file name is empty");
@@ -228,7 +210,7 @@ int RunCompare(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
         throw CliError("the output file name is empty");
     if (args.Has("pdf") && args.Has("size"))
         throw CliError("--size goes with --png");
-    const auto [width, height] = ParseSize(args.Value("size"));
+    const auto [width, height] = ParseSizeOption(args.Value("size"), kDefaultWidth, kDefaultHeight);
     EnsureGuiApplication();
     const std::filesystem::path workDir = WorkDirOf(args);
     DatabaseConnections db = OpenDatabases(workDir, args.Value("database"), err);

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 namespace oruk::cli {
 
@@ -148,6 +150,23 @@ std::vector<std::string> CliArgs::Values(const std::string& name) const {
     for (auto it = range.first; it != range.second; ++it)
         out.push_back(it->second);
     return out;
+}
+
+std::pair<int, int> ParseSizeOption(const std::optional<std::string>& text, int defaultWidth,
+                                    int defaultHeight) {
+    if (!text)
+        return {defaultWidth, defaultHeight};
+    const std::string& s = *text;
+    const std::size_t x = s.find_first_of("xX");
+    int w = 0, h = 0;
+    auto num = [](std::string_view f, int& v) {
+        auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+        return !f.empty() && r.ec == std::errc() && r.ptr == f.data() + f.size();
+    };
+    if (x == std::string::npos || !num(std::string_view(s).substr(0, x), w) ||
+        !num(std::string_view(s).substr(x + 1), h) || w < 100 || h < 100 || w > 10000 || h > 10000)
+        throw CliError("--size must be WIDTHxHEIGHT in pixels, each 100 to 10000, not '" + s + "'");
+    return {w, h};
 }
 
 } // namespace oruk::cli

@@ -59,6 +59,10 @@ private:
     std::vector<std::string> positional_;
 };
 
+// --size "WxH", each between 100 and 10000 pixels; the defaults when the option is absent.
+std::pair<int, int> ParseSizeOption(const std::optional<std::string>& text, int defaultWidth,
+                                    int defaultHeight);
+
 // Whether a text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(const std::string& text);
 

@@ -49,22 +49,6 @@ int ParseMeridian(const std::optional<std::string>& text) {
         *text + "'");
 }
 
-std::pair<int, int> ParsePngSize(const std::optional<std::string>& text) {
-    if (!text)
-        return {kDefaultWidth, kDefaultHeight};
-    const std::string& s = *text;
-    const std::size_t x = s.find_first_of("xX");
-    int w = 0, h = 0;
-    auto num = [](std::string_view f, int& v) {
-        auto r = std::from_chars(f.data(), f.data() + f.size(), v);
-        return !f.empty() && r.ec == std::errc() && r.ptr == f.data() + f.size();
-    };
-    if (x == std::string::npos || !num(std::string_view(s).substr(0, x), w) ||
-        !num(std::string_view(s).substr(x + 1), h) || w < 100 || h < 100 || w > 10000 || h > 10000)
-        throw CliError("--size must be WIDTHxHEIGHT in pixels, each 100 to 10000, not '" + s + "'");
-    return {w, h};
-}
-
 // Display columns of a text: CJK and full-width characters take two.
 int TextColumns(const std::string& text) {
     int columns = 0;
@@ -214,7 +198,7 @@ int RunHistory(const CommandArgs& argv, std::ostream& out, std::ostream& err) {
     if (args.Has("meridian") && !args.Has("png") && !args.Has("pdf"))
         throw CliError("--meridian chooses what the chart follows: it goes with --png or --pdf");
     const int meridian = ParseMeridian(args.Value("meridian"));
-    const auto [width, height] = ParsePngSize(args.Value("size"));
+    const auto [width, height] = ParseSizeOption(args.Value("size"), kDefaultWidth, kDefaultHeight);
 
     const std::filesystem::path workDir = CommandWorkDir(args.Value("workdir"));
     DatabaseConnections db = OpenDatabases(workDir, args.Value("database"), err);

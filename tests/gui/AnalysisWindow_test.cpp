@@ -387,7 +387,7 @@ TEST_F(AnalysisWindowTest, PrintingToAPdfGivesTheCommandLinesReportAndAnAbortLea
     bool pressed = false;
     auto* watch = new QTimer(qApp);
     watch->setInterval(5);
-    QObject::connect(watch, &QTimer::timeout, watch, [&pressed, watch] {
+    QObject::connect(watch, &QTimer::timeout, watch, [&pressed] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<TAbortBox*>(top); box && box->isVisible() && !pressed) {
                 box->AbortButton->click();

@@ -16,9 +16,12 @@ inline QProcessEnvironment FailingWritesEnvironment(QProcessEnvironment env, con
     env.insert("ORUK_FAIL_AFTER_BYTES", QString::number(afterBytes));
     env.insert("ORUK_FAIL_ERRNO", error);
     env.insert("ORUK_FAIL_MODE", mode);
-    // A sanitized build wants its runtime first among the libraries; the shim comes before it.
+    // A sanitized build wants its runtime first among the libraries; the shim comes before it. Qt's
+    // PNG writer drops its buffer when libpng gives up on a failed write, which is the failure made
+    // here on purpose: leaks are not checked in these children (memory errors still are).
     const QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
+    env.insert("ASAN_OPTIONS",
+               (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0:detect_leaks=0");
     return env;
 }
 

@@ -108,6 +108,15 @@ bool CommitSaveFile(QSaveFile& file, std::string& error) {
     return false;
 }
 
+bool WriteSmallTextFile(const fs::path& file, const std::string& content) {
+    QSaveFile out(QString::fromStdString(file.string()));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(content.data(), static_cast<qint64>(content.size()));
+    std::string error;
+    return CommitSaveFile(out, error);
+}
+
 std::optional<fs::path> FindFileNoCase(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     const fs::path exact = dir / name;

@@ -34,6 +34,9 @@ std::string WriteErrorWords(int error);
 // alone reports success when its last flush or the sync fails, leaving a cut file in place of the
 // earlier one. On failure the temporary file is dropped, the earlier file stays, error says why.
 bool CommitSaveFile(QSaveFile& file, std::string& error);
+// Replaces a small text file whole (written, synced, renamed into place); false when it could not,
+// and the earlier file stays.
+bool WriteSmallTextFile(const std::filesystem::path& file, const std::string& content);
 // The words for a QSaveFile that failed (to open, say).
 std::string SaveFileErrorWords(const QSaveFile& file);
 

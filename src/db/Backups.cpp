@@ -187,24 +187,10 @@ std::string WriteBackupFolderSetting(const fs::path& workDir, const std::string&
     if (!folder.empty() && !fs::path(folder).is_absolute())
         return "備份資料夾請寫完整的路徑（例如 /media/usb/oruk-backup）";
     const int keep = ReadBackupSettings(workDir).keep;
-    const fs::path temp = workDir / (std::string(".") + kBackupSettingFile + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << folder << "\n";
-        if (keep != kDefaultBackupsKept)
-            out << "keep=" << keep << "\n";
-        out.flush();
-        if (!out) {
-            fs::remove(temp, ec);
-            return "無法寫入 " + file.string();
-        }
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return "無法寫入 " + file.string();
-    }
-    return {};
+    std::string content = folder + "\n";
+    if (keep != kDefaultBackupsKept)
+        content += "keep=" + std::to_string(keep) + "\n";
+    return WriteSmallTextFile(file, content) ? std::string() : "無法寫入 " + file.string();
 }
 
 BackupOutcome MakeBackup(const fs::path& mainFile, const BackupSettings& settings, BackupReason reason,

@@ -1,5 +1,6 @@
 #include "db/ServerDatabase.h"
 
+#include "core/FileOps.h"
 #include "db/NumberKey.h"
 #include "db/Schema.h"
 
@@ -237,22 +238,7 @@ std::string WriteMainDatabaseSetting(const fs::path& workDir, const std::string&
     std::string why;
     if (!ParseServerUrl(address, &why))
         return why;
-    const fs::path temp = workDir / (std::string(".") + kMainDatabaseSettingFile + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << address << "\n";
-        out.flush();
-        if (!out) {
-            fs::remove(temp, ec);
-            return "無法寫入 " + file.string();
-        }
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return "無法寫入 " + file.string();
-    }
-    return {};
+    return WriteSmallTextFile(file, address + "\n") ? std::string() : "無法寫入 " + file.string();
 }
 
 } // namespace oruk

@@ -7,6 +7,7 @@
 #include "measurement/RunController.h"
 #include "widgets/WindowFactory.h"
 
+#include <QColor>
 #include <QDialog>
 #include <array>
 #include <map>
@@ -20,6 +21,7 @@ class QLabel;
 class QProgressBar;
 class QSlider;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace oruk {
@@ -145,6 +147,11 @@ private:
     void ApplyIdleButtons();
     void ShowSubject();
     void ShowDisplays(const MeasureDisplays& d);
+    void ApplyDisplays();
+    void ScheduleFrame();
+    void ShowFrame();
+    void DrawTraceLines(Canvas& canvas, const std::vector<MeasureTraceLine>& lines,
+                        std::optional<TracePoint> before) const;
     void ShowPoint(int position);
     void ShowPicture();
     void ShowMeasuredAt();
@@ -169,6 +176,14 @@ private:
     int currentPos_ = 0;
     MeasureDisplays displays_;
     std::vector<MeasureTraceLine> trace_;
+    // A run reports far more often than a screen shows: its displays and trace lines are kept
+    // here and shown once per frame, the trace by drawing only the lines new since the last frame.
+    QTimer* frame_ = nullptr;
+    bool displaysDue_ = false;
+    bool traceRedrawDue_ = false;
+    std::vector<MeasureTraceLine> traceDue_;
+    std::optional<TracePoint> traceShownEnd_; // where the lines on the chart end
+    std::optional<QColor> qualityBarColour_;
 };
 
 } // namespace oruk::gui

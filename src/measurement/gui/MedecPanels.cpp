@@ -58,6 +58,7 @@ QWidget* TMedec::BuildChart() {
     LiveChart->setObjectName(QStringLiteral("LiveChart"));
     LiveChart->SetDesignSize(QSize(420, 230));
     LiveChart->ShowDrawing([this](Canvas& c) { DrawLiveChart(c); });
+    LiveChart->KeepPicture(true); // the trace grows by a few lines each frame
 
     StatusLed = new TALed(g, 16);
     StatusLed->setObjectName(QStringLiteral("StatusLed"));

@@ -251,6 +251,7 @@ void TMedec::ShowFrame() {
     }
     traceRedrawDue_ = false;
     traceDue_.clear();
+    traceShown_ = trace_.size();
     traceShownEnd_ = trace_.empty() ? std::nullopt : std::optional<TracePoint>(trace_.back().to);
 }
 
@@ -337,6 +338,11 @@ void TMedec::ShowPicture() {
 }
 
 void TMedec::DrawLiveChart(Canvas& canvas) const {
+    DrawLiveChartUpTo(canvas, trace_.size());
+}
+
+// The chart with the first lines of the trace: the box shows those of the frames shown so far.
+void TMedec::DrawLiveChartUpTo(Canvas& canvas, std::size_t lines) const {
     if (Running()) {
         const LiveAxis axis = LiveAxisFor(state_.settings, canvas.Width());
         DrawLiveChartBackground(canvas, &axis);
@@ -344,11 +350,11 @@ void TMedec::DrawLiveChart(Canvas& canvas) const {
         DrawLiveChartBackground(canvas, nullptr);
     }
     canvas.pen = {TracePenColour, 2, PenStyle::Dotted};
-    DrawTraceLines(canvas, trace_, std::nullopt);
+    DrawTraceLines(canvas, std::span(trace_).first(std::min(lines, trace_.size())), std::nullopt);
 }
 
 // before: where the lines drawn earlier ended, for a first line that goes on from there.
-void TMedec::DrawTraceLines(Canvas& canvas, const std::vector<MeasureTraceLine>& lines,
+void TMedec::DrawTraceLines(Canvas& canvas, std::span<const MeasureTraceLine> lines,
                             std::optional<TracePoint> before) const {
     if (before) {
         const Point p = TracePixel(*before, canvas.Width(), canvas.Height());
@@ -487,6 +493,8 @@ void TMedec::Finish(const MeasureRunResult& r) {
     ApplyRunResult(r, state_);
     hasData_ = r.Outcome == RunOutcome::Offline ? hasData_ : r.HasData;
     trace_.clear();
+    traceShown_ = 0;
+    traceShownEnd_.reset();
     ClearPointTexts();
     Grid->SetCurrentCell(std::nullopt);
     Grid->setEnabled(false);

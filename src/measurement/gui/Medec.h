@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QAction;
@@ -150,7 +151,8 @@ private:
     void ApplyDisplays();
     void ScheduleFrame();
     void ShowFrame();
-    void DrawTraceLines(Canvas& canvas, const std::vector<MeasureTraceLine>& lines,
+    void DrawLiveChartUpTo(Canvas& canvas, std::size_t lines) const;
+    void DrawTraceLines(Canvas& canvas, std::span<const MeasureTraceLine> lines,
                         std::optional<TracePoint> before) const;
     void ShowPoint(int position);
     void ShowPicture();
@@ -182,7 +184,8 @@ private:
     bool displaysDue_ = false;
     bool traceRedrawDue_ = false;
     std::vector<MeasureTraceLine> traceDue_;
-    std::optional<TracePoint> traceShownEnd_; // where the lines on the chart end
+    std::size_t traceShown_ = 0;              // the lines of trace_ on the chart
+    std::optional<TracePoint> traceShownEnd_; // where they end
     std::optional<QColor> qualityBarColour_;
 };
 

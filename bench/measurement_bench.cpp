@@ -1,6 +1,6 @@
-// The measurement window during a run on the simulated device at 1 ms per exchange (real time):
-// the longest stall of the GUI event loop, beside the same window left idle for as long.
-// Target: under 30 ms during the run.
+// The measurement window during a run on the simulated device at 1, 2 and 5 ms per exchange (real
+// time): how many 1 ms ticks its event loop answered and its longest stall, beside the same window
+// left idle for as long. Target: at least 95 % of the idle ticks and no stall of a 60 Hz frame.
 #include "device/DeviceControl.h"
 #include "device/SimulatedDevice.h"
 #include "measurement/gui/Medec.h"
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 using namespace oruk;
@@ -47,17 +48,16 @@ Stalls Watch(const std::function<bool()>& done) {
     return s;
 }
 
-} // namespace
+struct Figures {
+    double runSeconds = 0;
+    Stalls run, idle;
+};
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    ApplyWorkstationLook(app);
-    QTemporaryDir tmp;
-
+// One run of a few points on the simulated device at latencyMs per exchange, then the same window
+// left idle for as long: the baseline of the same run of the benchmark.
+Figures MeasureAt(int latencyMs, const std::filesystem::path& workDir) {
     SimulatedDeviceConfig config;
-    config.LatencyMs = 1;
+    config.LatencyMs = latencyMs;
     auto clock = std::make_unique<SteadyClock>();
     auto sim = std::make_unique<SimulatedDevice>(*clock, config);
     SimulatedDevice* device = sim.get();
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     control.WaitIdle();
 
     SharedState state;
-    state.WorkDir = tmp.path().toStdString();
+    state.WorkDir = workDir;
     state.DeviceOnline = true;
     state.settings.ProbeSdvL = state.settings.ProbeSdvH = 4000;
     TMedec window(state, control, device);
@@ -80,26 +80,47 @@ int main(int argc, char** argv) {
     const int points = 4;
     bool ended = false;
     QObject::connect(&window, &TMedec::runEnded, [&] { ended = true; });
+    Figures f;
     QElapsedTimer runTime;
     runTime.start();
     window.MeasureButton->click();
-    const Stalls run = Watch([&] {
+    f.run = Watch([&] {
         if (window.CurrentPosition() > points)
             window.Stop();
         return ended;
     });
     const qint64 runMs = runTime.elapsed();
+    f.runSeconds = runMs / 1000.0;
 
     QElapsedTimer idleTime;
     idleTime.start();
-    const Stalls idle = Watch([&] { return idleTime.elapsed() >= runMs; });
-
-    std::printf("measurement window, %d points at 1 ms per exchange (%.1f s)\n", points, runMs / 1000.0);
-    std::printf("%-34s %12s %12s\n", "", "longest stall", "1 ms ticks");
-    std::printf("%-34s %9lld ms %12ld\n", "baseline: idle window, same time",
-                static_cast<long long>(idle.longestMs), idle.ticks);
-    std::printf("%-34s %9lld ms %12ld\n", "during the run", static_cast<long long>(run.longestMs), run.ticks);
-    std::printf("target during the run: under 30 ms -> %s\n", run.longestMs < 30 ? "met" : "NOT met");
+    f.idle = Watch([&] { return idleTime.elapsed() >= runMs; });
     window.close();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    ApplyWorkstationLook(app);
+    QTemporaryDir tmp;
+
+    std::printf("measurement window during a run of 4 points, beside the idle window for as long\n");
+    std::printf("%-8s %-22s %14s %12s %10s\n", "latency", "", "longest stall", "1 ms ticks", "of idle");
+    bool met = true;
+    for (int latency : {1, 2, 5}) {
+        const Figures f = MeasureAt(latency, tmp.path().toStdString());
+        const double share = f.idle.ticks > 0 ? 100.0 * f.run.ticks / f.idle.ticks : 0;
+        std::printf("%3d ms   %-22s %11lld ms %12ld\n", latency, "baseline: idle window",
+                    static_cast<long long>(f.idle.longestMs), f.idle.ticks);
+        std::printf("%3d ms   %-22s %11lld ms %12ld %9.1f%%   (%.1f s)\n", latency, "during the run",
+                    static_cast<long long>(f.run.longestMs), f.run.ticks, share, f.runSeconds);
+        met = met && share >= 95 && f.run.longestMs < 16;
+    }
+    std::printf("target during the run: at least 95%% of the idle ticks, longest stall under 16 ms -> %s\n",
+                met ? "met" : "NOT met");
     return 0;
 }

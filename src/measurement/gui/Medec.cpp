@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +35,10 @@ TMedec::TMedec(SharedState& state, DeviceControl& device, SimulatedDevice* simul
     : QDialog(parent), state_(state), device_(device), run_(device, simulation) {
     setObjectName(QStringLiteral("Medec"));
     setWindowTitle(QStringLiteral("經絡測量"));
+    frame_ = new QTimer(this);
+    frame_->setSingleShot(true);
+    frame_->setInterval(16); // one frame at 60 Hz
+    connect(frame_, &QTimer::timeout, this, [this] { ShowFrame(); });
     ConnectRun();
 
     StatusBar1 = new QLabel(this);
@@ -85,7 +90,11 @@ void TMedec::ConnectRun() {
     v.tableCleared = [this] { ClearWindowData(); };
     v.runStarted = [this] { RunStarted(); };
     v.pointShown = [this](int position) { ShowPoint(position); };
-    v.displays = [this](const MeasureDisplays& d) { ShowDisplays(d); };
+    v.displays = [this](const MeasureDisplays& d) {
+        displays_ = d;
+        displaysDue_ = true;
+        ScheduleFrame();
+    };
     v.trace = [this](const TraceBatch<MeasureTraceLine>& batch) { ShowTrace(batch); };
     v.pointStored = [this](const StoredPoint& point) { PointStored(point); };
     v.finished = [this](const MeasureRunResult& r) { Finish(r); };
@@ -222,8 +231,38 @@ void TMedec::ClearPointTexts() {
     currentPos_ = 0;
 }
 
+void TMedec::ScheduleFrame() {
+    if (!frame_->isActive())
+        frame_->start();
+}
+
+void TMedec::ShowFrame() {
+    frame_->stop();
+    if (displaysDue_)
+        ApplyDisplays();
+    // A first line may go on from where the chart's background left the pen: drawn with it.
+    if (traceRedrawDue_ || (!traceShownEnd_ && !traceDue_.empty())) {
+        LiveChart->Redraw();
+    } else if (!traceDue_.empty()) {
+        LiveChart->Append([this, lines = std::move(traceDue_), before = traceShownEnd_](Canvas& c) {
+            c.pen = {TracePenColour, 2, PenStyle::Dotted};
+            DrawTraceLines(c, lines, before);
+        });
+    }
+    traceRedrawDue_ = false;
+    traceDue_.clear();
+    traceShown_ = trace_.size();
+    traceShownEnd_ = trace_.empty() ? std::nullopt : std::optional<TracePoint>(trace_.back().to);
+}
+
 void TMedec::ShowDisplays(const MeasureDisplays& d) {
     displays_ = d;
+    ApplyDisplays();
+}
+
+void TMedec::ApplyDisplays() {
+    displaysDue_ = false;
+    const MeasureDisplays& d = displays_;
     const std::string texts[4] = {d.Remaining, d.Value, d.Compensated, d.Quality};
     const int bars[4] = {d.TimeBar, d.ValueBar, d.CompensatedBar, d.QualityBar};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -231,8 +270,13 @@ void TMedec::ShowDisplays(const MeasureDisplays& d) {
         Bar[i]->setValue(std::clamp(bars[i], 0, 100));
     }
     Display[3]->SetColour(ToQColor(d.QualityColour));
-    Bar[3]->setStyleSheet(
-        QStringLiteral("QProgressBar::chunk { background: %1; }").arg(ToQColor(d.QualityBarColour).name()));
+    // A style sheet set polishes the bar anew: only when its colour changes.
+    const QColor barColour = ToQColor(d.QualityBarColour);
+    if (qualityBarColour_ != barColour) {
+        qualityBarColour_ = barColour;
+        Bar[3]->setStyleSheet(
+            QStringLiteral("QProgressBar::chunk { background: %1; }").arg(barColour.name()));
+    }
     SampleCounter->setText(Q(d.SampleCounter));
     ReleaseCountdown->setText(Q(d.ReleaseCountdown));
     ReleaseCountdown->setVisible(d.ReleaseCountdownVisible);
@@ -294,6 +338,11 @@ void TMedec::ShowPicture() {
 }
 
 void TMedec::DrawLiveChart(Canvas& canvas) const {
+    DrawLiveChartUpTo(canvas, trace_.size());
+}
+
+// The chart with the first lines of the trace: the box shows those of the frames shown so far.
+void TMedec::DrawLiveChartUpTo(Canvas& canvas, std::size_t lines) const {
     if (Running()) {
         const LiveAxis axis = LiveAxisFor(state_.settings, canvas.Width());
         DrawLiveChartBackground(canvas, &axis);
@@ -301,7 +350,17 @@ void TMedec::DrawLiveChart(Canvas& canvas) const {
         DrawLiveChartBackground(canvas, nullptr);
     }
     canvas.pen = {TracePenColour, 2, PenStyle::Dotted};
-    for (const MeasureTraceLine& s : trace_) {
+    DrawTraceLines(canvas, std::span(trace_).first(std::min(lines, trace_.size())), std::nullopt);
+}
+
+// before: where the lines drawn earlier ended, for a first line that goes on from there.
+void TMedec::DrawTraceLines(Canvas& canvas, std::span<const MeasureTraceLine> lines,
+                            std::optional<TracePoint> before) const {
+    if (before) {
+        const Point p = TracePixel(*before, canvas.Width(), canvas.Height());
+        canvas.MoveTo(p.x, p.y);
+    }
+    for (const MeasureTraceLine& s : lines) {
         if (s.from) {
             const Point p = TracePixel(*s.from, canvas.Width(), canvas.Height());
             canvas.MoveTo(p.x, p.y);
@@ -312,10 +371,14 @@ void TMedec::DrawLiveChart(Canvas& canvas) const {
 }
 
 void TMedec::ShowTrace(const TraceBatch<MeasureTraceLine>& batch) {
-    if (batch.clears > 0)
+    if (batch.clears > 0) {
         trace_.clear();
+        traceRedrawDue_ = true;
+    }
     trace_.insert(trace_.end(), batch.lines.begin(), batch.lines.end());
-    LiveChart->update();
+    if (!traceRedrawDue_)
+        traceDue_.insert(traceDue_.end(), batch.lines.begin(), batch.lines.end());
+    ScheduleFrame();
 }
 
 void TMedec::ToggleMode() {
@@ -407,7 +470,8 @@ void TMedec::RunStarted() {
     Grid->setEnabled(true);
     Grid->setFocus();
     trace_.clear();
-    LiveChart->update();
+    traceRedrawDue_ = true;
+    ShowFrame();
 }
 
 void TMedec::PointStored(const StoredPoint& p) {
@@ -425,9 +489,12 @@ void TMedec::PointStored(const StoredPoint& p) {
 }
 
 void TMedec::Finish(const MeasureRunResult& r) {
+    ShowFrame(); // what the run showed last stays on the displays
     ApplyRunResult(r, state_);
     hasData_ = r.Outcome == RunOutcome::Offline ? hasData_ : r.HasData;
     trace_.clear();
+    traceShown_ = 0;
+    traceShownEnd_.reset();
     ClearPointTexts();
     Grid->SetCurrentCell(std::nullopt);
     Grid->setEnabled(false);
@@ -437,7 +504,7 @@ void TMedec::Finish(const MeasureRunResult& r) {
     }
     RefreshGrid();
     ApplyIdleButtons();
-    LiveChart->update();
+    LiveChart->Redraw();
     emit runEnded();
     if (closeRequested_)
         done(QDialog::Rejected);

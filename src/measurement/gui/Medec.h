@@ -7,11 +7,13 @@
 #include "measurement/RunController.h"
 #include "widgets/WindowFactory.h"
 
+#include <QColor>
 #include <QDialog>
 #include <array>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QAction;
@@ -20,6 +22,7 @@ class QLabel;
 class QProgressBar;
 class QSlider;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace oruk {
@@ -145,6 +148,12 @@ private:
     void ApplyIdleButtons();
     void ShowSubject();
     void ShowDisplays(const MeasureDisplays& d);
+    void ApplyDisplays();
+    void ScheduleFrame();
+    void ShowFrame();
+    void DrawLiveChartUpTo(Canvas& canvas, std::size_t lines) const;
+    void DrawTraceLines(Canvas& canvas, std::span<const MeasureTraceLine> lines,
+                        std::optional<TracePoint> before) const;
     void ShowPoint(int position);
     void ShowPicture();
     void ShowMeasuredAt();
@@ -169,6 +178,15 @@ private:
     int currentPos_ = 0;
     MeasureDisplays displays_;
     std::vector<MeasureTraceLine> trace_;
+    // A run reports far more often than a screen shows: its displays and trace lines are kept
+    // here and shown once per frame, the trace by drawing only the lines new since the last frame.
+    QTimer* frame_ = nullptr;
+    bool displaysDue_ = false;
+    bool traceRedrawDue_ = false;
+    std::vector<MeasureTraceLine> traceDue_;
+    std::size_t traceShown_ = 0;              // the lines of trace_ on the chart
+    std::optional<TracePoint> traceShownEnd_; // where they end
+    std::optional<QColor> qualityBarColour_;
 };
 
 } // namespace oruk::gui

@@ -536,7 +536,7 @@ void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
         const QSqlError error = CopyError(connection, result);
         Fail(sql, error, true);
     };
-    {
+    const auto start = [&] {
         PGresult* result = nullptr;
         Guarded(
             [&] {
@@ -551,7 +551,7 @@ void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
             Fail(sql, error, true);
         }
         PQclear(result);
-    }
+    };
     // Waits for the server's verdict; the copy's own statement is then over.
     const auto finish = [&](const char* abandon) {
         std::optional<QSqlError> error;
@@ -587,29 +587,36 @@ void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
         part.clear();
         rows = 0;
     };
-    try {
-        QVariantList values;
-        while (next(values)) {
-            for (int i = 0; i < values.size(); ++i) {
-                if (i > 0)
-                    part += '\t';
-                AppendCopyValue(part, values[i]);
+    // Every statement on the server is limited in time: a copy of any size is cut into statements
+    // that each end well inside that limit.
+    constexpr int kRowsPerStatement = 20000;
+    QVariantList values;
+    for (bool more = true; more;) {
+        start();
+        try {
+            for (int inStatement = 0; inStatement < kRowsPerStatement && (more = next(values));
+                 ++inStatement) {
+                for (int i = 0; i < values.size(); ++i) {
+                    if (i > 0)
+                        part += '\t';
+                    AppendCopyValue(part, values[i]);
+                }
+                part += '\n';
+                ++rows;
+                values.clear();
+                if (part.size() >= kPartBytes)
+                    send();
             }
-            part += '\n';
-            ++rows;
-            values.clear();
-            if (part.size() >= kPartBytes)
-                send();
+            send();
+        } catch (...) {
+            // The server drops what it took of this copy; the connection is ready for the rollback.
+            if (!lost_)
+                finish("the rows could not be read");
+            throw;
         }
-        send();
-    } catch (...) {
-        // The server drops what it took of this copy; the connection is ready for the rollback.
-        if (!lost_)
-            finish("the rows could not be read");
-        throw;
+        if (const auto error = finish(nullptr))
+            Fail(sql, *error, true);
     }
-    if (const auto error = finish(nullptr))
-        Fail(sql, *error, true);
 }
 
 void DbSession::CheckFileInPlace() const {

@@ -315,6 +315,20 @@ TEST_F(ServerDatabaseTest, RowsStreamedToTheServerArriveExactlyAndABadRowKeepsNo
     EXPECT_EQ(db->Scalar("SELECT ProPict FROM MEPRO").toByteArray(), picture);
     EXPECT_EQ(Records(*db).SubjectCount(), 2);
 
+    // A long copy goes as several statements (each within the server's time limit): none lost
+    // or doubled at their seams.
+    local.Exec("CREATE TABLE many (n INTEGER)");
+    local.Exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 45001) "
+               "INSERT INTO many SELECT n FROM c");
+    db->Exec("CREATE TABLE many (n INTEGER)");
+    {
+        DbTransaction tx(*db);
+        CopyTableRows(local, *db, "many", {"n"}, "n");
+        tx.Commit();
+    }
+    EXPECT_EQ(db->Scalar("SELECT count(DISTINCT n) FROM many WHERE n BETWEEN 1 AND 45001").toInt(), 45001);
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM many").toInt(), 45001);
+
     // A value the server cannot take in the last row: the copy fails in one piece, the connection
     // stays usable and nothing of the copy is kept.
     local.Exec("INSERT INTO MECUST (CUSTNO, SEX) VALUES ('B1', 'not a number')");

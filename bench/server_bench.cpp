@@ -1,8 +1,9 @@
 // The main database on a PostgreSQL server beside the same work on the local SQLite file, with
 // 100,000 subjects and 1,000,000 measurements in each: the subject list's first screen, prefix
-// search, one subject's measurements and a durable save. The server is a throwaway one of its own
-// (tools/pgtest-server.sh --durable: fsync and synchronous commit on, reached through a Unix
-// socket, so the figures leave out the network). Run by hand:
+// search, one subject's measurements, a durable save and an import of every subject and
+// measurement from a transfer file. The server is a throwaway one of its own
+// (tools/pgtest-server.sh --durable: fsync and synchronous commit on), reached through its Unix
+// socket ("server") and over TCP to 127.0.0.1 ("tcp"). Run by hand:
 //   build/bin/server_bench [--rows-scale=0.1 for a quick look]
 
 #include "core/OleDate.h"
@@ -11,6 +12,7 @@
 #include "db/Schema.h"
 #include "db/ServerDatabase.h"
 #include "records/Records.h"
+#include "records/Transfer.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <unistd.h>
@@ -32,7 +35,7 @@ constexpr int kMeasurementsPerSubject = 10;
 constexpr int kScreenRows = 40;
 
 fs::path g_dir;
-std::unique_ptr<DbSession> g_sqlite, g_server;
+std::unique_ptr<DbSession> g_sqlite, g_server, g_tcp;
 
 std::string SubjectNumber(int i) {
     char buf[16];
@@ -83,10 +86,10 @@ void GenerateSqlite(const fs::path& file) {
 }
 
 DbSession& Engine(int engine) {
-    return engine == 0 ? *g_sqlite : *g_server;
+    return engine == 0 ? *g_sqlite : engine == 1 ? *g_server : *g_tcp;
 }
 const char* EngineName(int engine) {
-    return engine == 0 ? "sqlite" : "server";
+    return engine == 0 ? "sqlite" : engine == 1 ? "server" : "tcp";
 }
 
 void BM_FirstScreen(benchmark::State& state) {
@@ -102,7 +105,7 @@ void BM_FirstScreen(benchmark::State& state) {
 void BM_PrefixSearch(benchmark::State& state) {
     Records records(Engine(static_cast<int>(state.range(0))));
     const int sort = static_cast<int>(state.range(1));
-    const std::string text = sort == 1 ? "S0500" : "Lin";
+    const std::string text = sort == 1 ? "S0500" : sort == 2 ? "Lin" : ShortDateText(20000);
     for (auto _ : state)
         benchmark::DoNotOptimize(records.Search(sort, text));
 }
@@ -126,15 +129,52 @@ void BM_DurableSave(benchmark::State& state) {
     }
 }
 
+// Every subject and measurement brought back from a transfer file, replacing what is there: into
+// the SQLite file and into the server (socket) in the same iteration, so the ratio compares like
+// with like on a machine whose load changes.
+void BM_ImportReplaceAll(benchmark::State& state) {
+    TransferObserver observer;
+    const fs::path usb = g_dir / "usb";
+    fs::create_directories(usb);
+    if (!fs::exists(g_dir / dbfiles::Template))
+        CreateTemplateFile(g_dir / dbfiles::Template); // what an export fills
+    const auto exported = ExportTransfer(*g_sqlite, g_dir, usb, {false, true}, observer);
+    if (!exported.ok) {
+        state.SkipWithError(exported.message.c_str());
+        return;
+    }
+    double seconds[2] = {0, 0};
+    for (auto _ : state) {
+        for (int engine : {0, 1}) {
+            const fs::path work = g_dir / ("work-" + std::to_string(engine));
+            fs::create_directories(work);
+            const auto start = std::chrono::steady_clock::now();
+            const auto in = ImportTransfer(Engine(engine), work, usb, {false, true}, true, observer);
+            seconds[engine] += Seconds(start);
+            if (!in.ok)
+                state.SkipWithError((std::string(EngineName(engine)) + ": " + in.message).c_str());
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["rows"] = static_cast<double>(g_subjects) * (1 + kMeasurementsPerSubject);
+    state.counters["sqlite s"] = seconds[0] / n;
+    state.counters["server s"] = seconds[1] / n;
+    state.counters["ratio"] = seconds[1] / seconds[0];
+}
+
 void RegisterAll() {
-    for (int engine : {0, 1}) {
+    benchmark::RegisterBenchmark("ImportReplaceAll/sqlite+server", BM_ImportReplaceAll)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+    for (int engine : {0, 1, 2}) {
         const std::string e = EngineName(engine);
         for (int sort : {1, 2, -6})
             benchmark::RegisterBenchmark(("FirstScreen/" + e + "/sort:" + std::to_string(sort)).c_str(),
                                          BM_FirstScreen)
                 ->Args({engine, sort})
                 ->Unit(benchmark::kMillisecond);
-        for (int sort : {1, 2})
+        for (int sort : {1, 2, 4})
             benchmark::RegisterBenchmark(("PrefixSearch/" + e + "/sort:" + std::to_string(sort)).c_str(),
                                          BM_PrefixSearch)
                 ->Args({engine, sort})
@@ -142,6 +182,8 @@ void RegisterAll() {
         benchmark::RegisterBenchmark(("SubjectMeasurements/" + e).c_str(), BM_SubjectMeasurements)
             ->Args({engine})
             ->Unit(benchmark::kMillisecond);
+        if (engine == 2)
+            continue; // a save waits for the disk, not the connection
         benchmark::RegisterBenchmark(("DurableSave/" + e).c_str(), BM_DurableSave)
             ->Args({engine})
             ->Iterations(50)
@@ -154,6 +196,27 @@ int Script(const std::string& command, const fs::path& link, const char* extra =
     const std::string line =
         "bash '" ORUK_SOURCE_DIR "/tools/pgtest-server.sh' " + command + " '" + link.string() + "' " + extra;
     return std::system(line.c_str());
+}
+
+// The throwaway server listens on its socket only: it is restarted to take TCP connections from
+// 127.0.0.1 as well, on the same port.
+bool OpenTcp(const fs::path& link) {
+    const fs::path folder = fs::canonical(link);
+    std::string options;
+    {
+        std::ifstream in(folder / "options");
+        std::getline(in, options);
+    }
+    const std::string socketOnly = "listen_addresses=''";
+    const auto at = options.find(socketOnly);
+    if (at == std::string::npos)
+        return false;
+    options.replace(at, socketOnly.size(), "listen_addresses=127.0.0.1");
+    if (Script("halt", link) != 0)
+        return false;
+    std::ofstream(folder / "options") << options << "\n";
+    std::ofstream(folder / "data" / "pg_hba.conf", std::ios::app) << "host all oruk 127.0.0.1/32 trust\n";
+    return Script("resume", link) == 0;
 }
 
 } // namespace
@@ -173,7 +236,7 @@ int main(int argc, char** argv) {
     g_dir = fs::temp_directory_path() / ("oruk-server-bench-" + std::to_string(::getpid()));
     fs::create_directories(g_dir);
     const fs::path link = g_dir / "pg";
-    if (Script("start", link, "--durable") != 0) {
+    if (Script("start", link, "--durable") != 0 || !OpenTcp(link)) {
         std::cerr << "the benchmark server did not start (is PostgreSQL installed?)\n";
         return 1;
     }
@@ -195,6 +258,7 @@ int main(int argc, char** argv) {
         if (!copied.ok)
             throw DbError(copied.refusal);
         g_server->Exec("ANALYZE");
+        g_tcp = OpenServerMainDatabase(*ParseServerUrl("postgresql://oruk@127.0.0.1:54329/oruk_bench"));
         std::cerr << "server: the same rows copied in " << Seconds(start) << " s\n";
         RegisterAll();
         benchmark::RunSpecifiedBenchmarks();
@@ -203,6 +267,7 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n" << e.Detail() << "\n";
         rc = 1;
     }
+    g_tcp.reset();
     g_server.reset();
     g_sqlite.reset();
     Script("stop", link);

@@ -1,5 +1,6 @@
 #include "db/DbSession.h"
 
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <libpq-fe.h>
 #include <sys/stat.h>
 
@@ -134,6 +136,69 @@ FileIdentity(const std::filesystem::path& file) {
         return std::nullopt;
     return std::make_pair(static_cast<unsigned long long>(st.st_dev),
                           static_cast<unsigned long long>(st.st_ino));
+}
+
+// One value in COPY's text format: \\N is NULL; backslash and the row and column separators are
+// escaped, so any text arrives as it was.
+void AppendCopyValue(QByteArray& out, const QVariant& value) {
+    if (value.isNull()) {
+        out += "\\N";
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            out += "NaN";
+        else if (std::isinf(d))
+            out += d > 0 ? "Infinity" : "-Infinity";
+        else
+            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        return;
+    }
+    case QMetaType::QByteArray:
+        out += "\\\\x" + value.toByteArray().toHex();
+        return;
+    default:
+        break;
+    }
+    for (const char c : value.toString().toUtf8()) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+PGconn* ServerConnection(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// A failed libpq call as the error Qt would have reported for it.
+QSqlError CopyError(PGconn* connection, const PGresult* result) {
+    const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection));
+    const bool lost = PQstatus(connection) != CONNECTION_OK;
+    return QSqlError("COPY", text.trimmed(), lost ? QSqlError::ConnectionError : QSqlError::StatementError,
+                     code ? QString::fromLatin1(code) : QString());
 }
 
 const QString kPostgresFold = "lower((%1) COLLATE \"C\")";
@@ -412,6 +477,7 @@ void DbSession::Close() {
     device_ = inode_ = 0;
     server_ = {};
     inTransaction_ = false;
+    keepsSubjectCount_ = false;
     watchdog_.reset();
     lost_ = false;
 }
@@ -453,6 +519,104 @@ void DbSession::RunPrepared(QSqlQuery& query, const QVariantList& params) {
         query.bindValue(i, params[i]);
     if (!Guarded([&] { return query.exec(); }, query.lastQuery()))
         Fail(query.lastQuery(), query.lastError(), IsServer());
+}
+
+void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
+                           const std::function<bool(QVariantList&)>& next,
+                           const std::function<void(int rows)>& sent) {
+    if (name_.isEmpty() || engine_ != DbEngine::PostgreSQL)
+        throw DbError("database not open");
+    // The statement before makes sure the connection is up (reconnecting as Exec does).
+    Exec("SELECT 1");
+    PGconn* connection = ServerConnection(QSqlDatabase::database(name_, false));
+    if (!connection)
+        throw DbError("the server connection cannot take a copy");
+    const QString sql = "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN";
+    const auto fail = [&](const PGresult* result) {
+        const QSqlError error = CopyError(connection, result);
+        Fail(sql, error, true);
+    };
+    const auto start = [&] {
+        PGresult* result = nullptr;
+        Guarded(
+            [&] {
+                result = PQexec(connection, sql.toUtf8().constData());
+                return true;
+            },
+            sql);
+        const bool ready = PQresultStatus(result) == PGRES_COPY_IN;
+        if (!ready) {
+            const QSqlError error = CopyError(connection, result);
+            PQclear(result);
+            Fail(sql, error, true);
+        }
+        PQclear(result);
+    };
+    // Waits for the server's verdict; the copy's own statement is then over.
+    const auto finish = [&](const char* abandon) {
+        std::optional<QSqlError> error;
+        if (!Guarded([&] { return PQputCopyEnd(connection, abandon) == 1; }, sql))
+            error = CopyError(connection, nullptr);
+        for (;;) {
+            PGresult* result = nullptr;
+            Guarded(
+                [&] {
+                    result = PQgetResult(connection);
+                    return true;
+                },
+                sql);
+            if (!result)
+                break;
+            if (PQresultStatus(result) != PGRES_COMMAND_OK && !error)
+                error = CopyError(connection, result);
+            PQclear(result);
+        }
+        return error;
+    };
+    constexpr int kPartBytes = 1 << 20;
+    QByteArray part;
+    part.reserve(kPartBytes + 4096);
+    int rows = 0;
+    const auto send = [&] {
+        if (part.isEmpty())
+            return;
+        if (!Guarded([&] { return PQputCopyData(connection, part.constData(), part.size()) == 1; }, sql))
+            fail(nullptr);
+        if (sent)
+            sent(rows);
+        part.clear();
+        rows = 0;
+    };
+    // Every statement on the server is limited in time: a copy of any size is cut into statements
+    // that each end well inside that limit.
+    constexpr int kRowsPerStatement = 20000;
+    QVariantList values;
+    for (bool more = true; more;) {
+        start();
+        try {
+            for (int inStatement = 0; inStatement < kRowsPerStatement && (more = next(values));
+                 ++inStatement) {
+                for (int i = 0; i < values.size(); ++i) {
+                    if (i > 0)
+                        part += '\t';
+                    AppendCopyValue(part, values[i]);
+                }
+                part += '\n';
+                ++rows;
+                values.clear();
+                if (part.size() >= kPartBytes)
+                    send();
+            }
+            send();
+        } catch (...) {
+            // The server drops what it took of this copy; the connection is ready for the rollback.
+            if (!lost_)
+                finish("the rows could not be read");
+            throw;
+        }
+        if (const auto error = finish(nullptr))
+            Fail(sql, *error, true);
+    }
 }
 
 void DbSession::CheckFileInPlace() const {

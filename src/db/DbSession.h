@@ -115,6 +115,13 @@ public:
     QSqlQuery Prepare(const QString& sql);
     static void Run(QSqlQuery& query, const QVariantList& params);
     void RunPrepared(QSqlQuery& query, const QVariantList& params);
+    // Server only: rows streamed into a table in one COPY instead of a statement per batch. `next`
+    // fills the values of one row (in `columns` order) and says false when there are no more;
+    // `sent` hears of every part of the rows sent. Throws DbError as Exec does; a failure (or a
+    // throw from `next`) ends the copy with nothing of it kept.
+    void CopyRowsIn(const QString& table, const QStringList& columns,
+                    const std::function<bool(QVariantList&)>& next,
+                    const std::function<void(int rows)>& sent);
 
     void Begin();
     void Commit();
@@ -142,6 +149,10 @@ public:
     // row number column of that name).
     QString RowIdColumn(const QString& table) const;
 
+    // Whether this server database keeps its subject count up to date (see ServerSubjectCount.h).
+    bool KeepsSubjectCount() const { return keepsSubjectCount_; }
+    void SetKeepsSubjectCount(bool kept) { keepsSubjectCount_ = kept; }
+
 private:
     void Connect();
     // One call into the server, cut off by the watchdog when the server stays silent; the
@@ -154,6 +165,7 @@ private:
     DbEngine engine_ = DbEngine::SQLite;
     ServerAddress server_;
     bool inTransaction_ = false;
+    bool keepsSubjectCount_ = false;
     std::unique_ptr<ServerWatchdog> watchdog_;
     bool lost_ = false; // the watchdog cut the connection off: reconnect before the next use
     // The device and inode the connection opened (writable files only; 0 when not watched).

@@ -3,7 +3,9 @@
 #include "core/FileOps.h"
 #include "db/NumberKey.h"
 #include "db/Schema.h"
+#include "db/ServerSubjectCount.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 #include <fstream>
 #include <map>
@@ -132,10 +134,32 @@ void PrepareServerSchema(DbSession& db) {
         }
         throw DbError(kMsgForeignServerDatabase);
     }
+    EnsureServerSubjectCount(db);
 }
 
 void CopyTableRows(DbSession& from, DbSession& to, const QString& table, const QStringList& columns,
                    const QString& order, const std::function<void(int rows)>& copied, const QString& into) {
+    if (to.IsServer()) {
+        // The server takes a stream of rows far faster than statements of them.
+        QSqlQuery source =
+            from.Exec("SELECT " + columns.join(", ") + " FROM " + table + " ORDER BY " + order);
+        to.CopyRowsIn(
+            into.isEmpty() ? table : into, columns,
+            [&](QVariantList& values) {
+                if (!source.next()) {
+                    // A source that fails half-way must not pass for a complete copy.
+                    if (source.lastError().isValid())
+                        throw DbError("the rows to copy could not be read", DbError::Kind::Other,
+                                      source.lastError().text().toStdString());
+                    return false;
+                }
+                for (int i = 0; i < columns.size(); ++i)
+                    values << source.value(i);
+                return true;
+            },
+            copied);
+        return;
+    }
     constexpr int kBatch = 200;
     const QString head =
         "INSERT INTO " + (into.isEmpty() ? table : into) + " (" + columns.join(", ") + ") VALUES ";

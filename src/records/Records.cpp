@@ -2,6 +2,7 @@
 
 #include "core/OleDate.h"
 #include "db/NumberKey.h"
+#include "db/ServerSubjectCount.h"
 #include "records/RecordGrids.h"
 
 #include <QDate>
@@ -279,6 +280,8 @@ QString Records::MeasurementsOfNumber() const {
 }
 
 int Records::SubjectCount() {
+    if (const auto kept = KeptSubjectCount(db_))
+        return static_cast<int>(*kept);
     return db_.Scalar("SELECT count(*) FROM MECUST").toInt();
 }
 

@@ -124,7 +124,8 @@ TEST_F(ServerDatabaseTest, AnEmptyDatabaseGetsOurTablesAndAForeignOneIsRefusedUn
     }
     auto main = OpenServerMainDatabase(empty.Address());
     EXPECT_EQ(InspectServerSchema(*main), ServerSchemaState::Ours);
-    EXPECT_EQ(Tables(*main), (std::vector<std::string>{"mecust", "medata", "meprdt", "mepro", "meprogp"}));
+    EXPECT_EQ(Tables(*main), (std::vector<std::string>{"mecust", "medata", "meprdt", "mepro", "meprogp",
+                                                       "oruksubjectcount"}));
     // Every column of the SQLite schema, with the same type on the server.
     const std::pair<const char*, const char*> types[] = {
         {"medata.mkey", "integer"}, {"medata.medate", "double precision"},
@@ -235,6 +236,108 @@ TEST_F(ServerDatabaseTest, MigrationCopiesTheLocalDatabaseOnceKeysIncluded) {
     EXPECT_NE(again.refusal.find("already holds records"), std::string::npos) << again.refusal;
     EXPECT_EQ(after.SubjectCount(), 2);
     EXPECT_EQ(target->Scalar("SELECT count(*) FROM MEDATA").toInt(), 2);
+}
+
+TEST_F(ServerDatabaseTest, TheKeptSubjectCountIsWhatCountingTheRowsSaysToEveryReader) {
+    ServerDatabase server;
+    {
+        // A database an earlier workstation made, without a kept count, already holding subjects.
+        DbSession older(server.Address());
+        PrepareServerSchema(older);
+        older.Exec("DROP FUNCTION oruk_subject_count() CASCADE");
+        older.Exec("DROP TABLE OrukSubjectCount");
+        older.Exec("INSERT INTO MECUST (CUSTNO, CUSTKEY) VALUES ('A', 'a'), ('B', 'b'), ('C', 'c')");
+    }
+    auto a = OpenServerMainDatabase(server.Address());
+    auto b = OpenServerMainDatabase(server.Address());
+    Records ra(*a), rb(*b);
+    ASSERT_TRUE(a->KeepsSubjectCount());
+    const auto rows = [&](DbSession& db) { return db.Scalar("SELECT count(*) FROM MECUST").toInt(); };
+    const auto subject = [](const char* no) {
+        Subject s;
+        s.CustNo = no;
+        s.Name = "丁";
+        return s;
+    };
+    EXPECT_EQ(ra.SubjectCount(), 3);
+
+    // Rows added by one statement, seen by its own transaction only until it commits.
+    a->Begin();
+    a->Exec("INSERT INTO MECUST (CUSTNO, CUSTKEY) VALUES ('D', 'd'), ('E', 'e')");
+    EXPECT_EQ(ra.SubjectCount(), 5);
+    EXPECT_EQ(rb.SubjectCount(), 3);
+    a->Rollback();
+    EXPECT_EQ(ra.SubjectCount(), 3);
+
+    ASSERT_EQ(ra.AddSubject(subject("D")).outcome, SubjectChange::Done);
+    EXPECT_EQ(rb.SubjectCount(), 4);
+    b->Exec("DELETE FROM MECUST WHERE CUSTNO IN ('A', 'B')");
+    EXPECT_EQ(ra.SubjectCount(), rows(*a));
+    EXPECT_EQ(ra.SubjectCount(), 2);
+    b->Exec("TRUNCATE MECUST");
+    EXPECT_EQ(ra.SubjectCount(), 0);
+    ASSERT_EQ(ra.AddSubject(subject("Z")).outcome, SubjectChange::Done);
+    EXPECT_EQ(rb.SubjectCount(), 1);
+}
+
+TEST_F(ServerDatabaseTest, RowsStreamedToTheServerArriveExactlyAndABadRowKeepsNoneOfThem) {
+    DbSession local(dir / "local.db", DbMode::Create);
+    CreateMainTables(local);
+    const QString awkward = QString::fromUtf8("tab\there\nnew\rline \\ back\\N 陳");
+    local.Exec("INSERT INTO MECUST (CUSTNO, NAME, ADDR, DBIRTH, SEX) VALUES (?, ?, ?, ?, ?)",
+               {"A1", awkward, QVariant(), 0.1 + 0.2, 1});
+    local.Exec("INSERT INTO MECUST (CUSTNO, NAME, ADDR, DBIRTH, SEX) VALUES (?, ?, ?, ?, ?)",
+               {"\\N", "", "x", -1e-300, 0});
+    const QByteArray picture("\x00\\\xff\t\n", 5);
+    local.Exec("INSERT INTO MEPRO (ProNo, ProPict) VALUES (?, ?)", {"P1", picture});
+
+    ServerDatabase server;
+    auto db = OpenServerMainDatabase(server.Address());
+    const QStringList subjectColumns = {"CUSTNO", "NAME", "ADDR", "DBIRTH", "SEX"};
+    {
+        DbTransaction tx(*db);
+        CopyTableRows(local, *db, "MECUST", subjectColumns, "rowid");
+        CopyTableRows(local, *db, "MEPRO", {"ProNo", "ProPict"}, "MKEY");
+        tx.Commit();
+    }
+    QSqlQuery q = db->Exec("SELECT CUSTNO, NAME, ADDR, DBIRTH, SEX FROM MECUST ORDER BY rowid");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), awkward);
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_EQ(q.value(3).toDouble(), 0.1 + 0.2); // every bit of the double
+    EXPECT_EQ(q.value(4).toInt(), 1);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "\\N"); // the text, not NULL
+    EXPECT_EQ(q.value(1).toString(), "");
+    EXPECT_FALSE(q.value(1).isNull());
+    EXPECT_EQ(q.value(3).toDouble(), -1e-300);
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(db->Scalar("SELECT ProPict FROM MEPRO").toByteArray(), picture);
+    EXPECT_EQ(Records(*db).SubjectCount(), 2);
+
+    // A long copy goes as several statements (each within the server's time limit): none lost
+    // or doubled at their seams.
+    local.Exec("CREATE TABLE many (n INTEGER)");
+    local.Exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 45001) "
+               "INSERT INTO many SELECT n FROM c");
+    db->Exec("CREATE TABLE many (n INTEGER)");
+    {
+        DbTransaction tx(*db);
+        CopyTableRows(local, *db, "many", {"n"}, "n");
+        tx.Commit();
+    }
+    EXPECT_EQ(db->Scalar("SELECT count(DISTINCT n) FROM many WHERE n BETWEEN 1 AND 45001").toInt(), 45001);
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM many").toInt(), 45001);
+
+    // A value the server cannot take in the last row: the copy fails in one piece, the connection
+    // stays usable and nothing of the copy is kept.
+    local.Exec("INSERT INTO MECUST (CUSTNO, SEX) VALUES ('B1', 'not a number')");
+    {
+        DbTransaction tx(*db);
+        EXPECT_THROW(CopyTableRows(local, *db, "MECUST", subjectColumns, "rowid"), DbError);
+    }
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM MECUST").toInt(), 2);
+    EXPECT_EQ(Records(*db).SubjectCount(), 2);
 }
 
 TEST_F(ServerDatabaseTest, AnotherRolesTablesTheWorkstationCannotSeeStillMakeTheDatabaseForeign) {

@@ -16,17 +16,24 @@ TALed::TALed(QWidget* parent, int diameter) : QWidget(parent), diameter_(diamete
     });
 }
 
+// A run sets the lamp with every reading: it repaints only when its look changes.
 void TALed::SetColour(const QColor& c) {
+    if (colour_ == c)
+        return;
     colour_ = c;
     update();
 }
 
 void TALed::SetLit(bool on) {
+    if (lit_ == on)
+        return;
     lit_ = on;
     update();
 }
 
 void TALed::SetBlinking(bool on) {
+    if (!on && !blink_->isActive() && phase_)
+        return;
     phase_ = true;
     if (on)
         blink_->start();

@@ -231,6 +231,20 @@ void TMedec::ClearPointTexts() {
     currentPos_ = 0;
 }
 
+namespace {
+
+// A progress bar paints itself at once on each new value, apart from the frame's one paint of
+// the window; with its updates held it only marks itself for that paint.
+void SetBarValue(QProgressBar* bar, int value) {
+    if (bar->value() == value)
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);
+}
+
+} // namespace
+
 void TMedec::ScheduleFrame() {
     if (!frame_->isActive())
         frame_->start();
@@ -267,7 +281,7 @@ void TMedec::ApplyDisplays() {
     const int bars[4] = {d.TimeBar, d.ValueBar, d.CompensatedBar, d.QualityBar};
     for (std::size_t i = 0; i < 4; ++i) {
         Display[i]->setText(Q(texts[i]));
-        Bar[i]->setValue(std::clamp(bars[i], 0, 100));
+        SetBarValue(Bar[i], std::clamp(bars[i], 0, 100));
     }
     Display[3]->SetColour(ToQColor(d.QualityColour));
     // A style sheet set polishes the bar anew: only when its colour changes.

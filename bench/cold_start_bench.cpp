@@ -7,7 +7,7 @@
 // The waits the workstation prescribes are timed from the program's own milestones and shown
 // apart: the status check's 1.5 s loop and the status window's 400 ms fade-out. Program time is
 // the rest. Medians over the runs; the floors are measured in the same rounds.
-// Run by hand: build/bin/cold_start_bench [--runs=10]
+// Run by hand: build/bin/cold_start_bench [--runs=10] [--dir=EMPTY_DIR to keep the working directory]
 
 #include "analysis/gui/Meany.h"
 #include "app/gui/MeForm.h"
@@ -34,11 +34,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <fcntl.h>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -113,8 +113,7 @@ int FloorChild(int argc, char** argv) {
     QObject::connect(open, &QPushButton::clicked, &window, [&window] {
         QDialog dialog(&window);
         dialog.resize(1240, 800);
-        PaintWatch watch([&dialog](QWidget* w) { return w == &dialog; },
-                         [] { Milestone("dialog-painted"); },
+        PaintWatch watch([&dialog](QWidget* w) { return w == &dialog; }, [] { Milestone("dialog-painted"); },
                          [] {
                              Milestone("dialog-idle");
                              std::fflush(stderr);
@@ -136,7 +135,20 @@ int FloorChild(int argc, char** argv) {
 
 // The workstation as the program starts it, then the measurement window on the subject's newest
 // stored measurement and a click on "能量分析".
-int AnalysisChild(int argc, char** argv, const fs::path& dir) {
+// Every page of the open analysis window as a picture, SHOTS-1.png ... SHOTS-8.png, to compare
+// what the operator sees before and after a change.
+void SaveEveryPage(const QString& shots) {
+    auto* window = qobject_cast<TMeany*>(QApplication::activeModalWidget());
+    if (!window)
+        return;
+    for (int page = 0; page < window->PageControl1->count(); ++page) {
+        window->PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        window->grab().save(shots + QStringLiteral("-%1.png").arg(page + 1));
+    }
+}
+
+int AnalysisChild(int argc, char** argv, const fs::path& dir, const QString& shots) {
     Milestone("main");
     GuardedApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -161,7 +173,7 @@ int AnalysisChild(int argc, char** argv, const fs::path& dir) {
         // Once the measurement window is up and idle: the click.
         auto* poll = new QTimer(&app);
         poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, &app, [&, poll] {
+        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, shots] {
             auto* m = qobject_cast<TMedec*>(QApplication::activeModalWidget());
             if (!m || !m->isVisible())
                 return;
@@ -174,8 +186,10 @@ int AnalysisChild(int argc, char** argv, const fs::path& dir) {
                         watch = std::make_unique<PaintWatch>(
                             [](QWidget* w) { return qobject_cast<TMeany*>(w) != nullptr; },
                             [] { Milestone("analysis-painted"); },
-                            [] {
+                            [shots] {
                                 Milestone("analysis-idle");
+                                if (!shots.isEmpty())
+                                    SaveEveryPage(shots);
                                 std::fflush(stderr);
                                 _exit(0);
                             });
@@ -296,7 +310,7 @@ bool Install(const fs::path& dir) {
         return false;
     }
     LoadWorkstationSettings(dir); // the settings file, so no first-start questions
-    StartupObserver quiet; // the main database made and brought up to date as a start does it
+    StartupObserver quiet;        // the main database made and brought up to date as a start does it
     StartupResult started = RunDatabaseStartup(dir, quiet);
     if (!started.ok) {
         std::cerr << "the database start-up failed in " << dir << "\n";
@@ -329,12 +343,20 @@ bool Install(const fs::path& dir) {
 
 int Parent(int argc, char** argv) {
     int runs = 10;
-    for (int i = 1; i < argc; ++i)
+    std::string keep; // --dir=PATH: the working directory stays there, for profiling a child
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--runs=", 7) == 0)
             runs = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strncmp(argv[i], "--dir=", 6) == 0)
+            keep = argv[i] + 6;
+    }
     QCoreApplication core(argc, argv); // Qt Sql finds its driver through it
     QTemporaryDir tmp;
-    const fs::path dir = tmp.path().toStdString();
+    const fs::path dir = keep.empty() ? fs::path(tmp.path().toStdString()) : fs::path(keep);
+    if (!keep.empty() && fs::exists(dir) && !fs::is_empty(dir)) {
+        std::cerr << dir << " is not empty\n";
+        return 1;
+    }
     if (!Install(dir))
         return 1;
     const fs::path self = fs::read_symlink("/proc/self/exe");
@@ -394,7 +416,8 @@ int Parent(int argc, char** argv) {
     std::printf("Start to work, fresh process each sample, offscreen, %d runs, %d stored measurements\n",
                 runs, kStoredMeasurements);
     std::printf("(a) start to the idle main window\n");
-    Print({floorStart, startTotal, startCheck, startFade, startProgram, startBefore, startDatabases, startAfter});
+    Print({floorStart, startTotal, startCheck, startFade, startProgram, startBefore, startDatabases,
+           startAfter});
     std::printf("(b) \"能量分析\" to the analysis window\n");
     Print({floorDialog, floorDialogIdle, analysisPainted, analysisIdle});
     return 0;
@@ -405,7 +428,7 @@ int Parent(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--child=floor") == 0)
         return FloorChild(argc, argv);
-    if (argc >= 3 && std::strcmp(argv[1], "--child=analysis") == 0)
-        return AnalysisChild(argc, argv, argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--child=analysis") == 0) // [SHOTS: pictures of the pages]
+        return AnalysisChild(argc, argv, argv[2], argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
     return Parent(argc, argv);
 }

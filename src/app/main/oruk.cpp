@@ -30,8 +30,8 @@ int Usage(const std::string& problem) {
 void ReportIdleAfterStatusCheck(oruk::gui::TMeForm& form) {
     QObject::connect(&form, &oruk::gui::TMeForm::firstActivationFinished, &form, [] {
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                                 [once] {
+        *once = QObject::connect(QAbstractEventDispatcher::instance(),
+                                 &QAbstractEventDispatcher::aboutToBlock, [once] {
                                      QObject::disconnect(*once);
                                      oruk::Milestone("idle");
                                  });

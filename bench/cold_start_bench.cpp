@@ -208,7 +208,11 @@ int AnalysisChild(int argc, char** argv, const fs::path& dir, const QString& sho
 
 // ---- the launching process ---------------------------------------------------------------------
 
-using Milestones = std::map<std::string, long long>;
+// Wall-clock nanoseconds after the launch and processor nanoseconds of the process, by milestone.
+struct Milestones {
+    std::map<std::string, long long> at, cpu;
+    long long operator[](const std::string& name) { return at[name]; }
+};
 
 // Launches the program with milestones on, reads them until `last`, then ends it. Times are
 // nanoseconds after the launch.
@@ -263,9 +267,10 @@ std::optional<Milestones> Launch(const std::vector<std::string>& args, const std
             const std::string line = buffer.substr(0, eol);
             buffer.erase(0, eol + 1);
             char name[128];
-            long long ns = 0;
-            if (std::sscanf(line.c_str(), "oruk-milestone %127s %lld", name, &ns) == 2) {
-                seen[name] = ns - start;
+            long long ns = 0, cpu = 0;
+            if (std::sscanf(line.c_str(), "oruk-milestone %127s %lld %lld", name, &ns, &cpu) == 3) {
+                seen.at[name] = ns - start;
+                seen.cpu[name] = cpu;
                 ok = ok || last == name;
             }
         }
@@ -294,10 +299,22 @@ struct Series {
     std::vector<double> values;
 };
 
+// Columns on a terminal: a Chinese character takes two, its UTF-8 three bytes.
+std::string Padded(const std::string& text, std::size_t columns) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        width += bytes >= 3 ? 2 : 1;
+        i += bytes;
+    }
+    return text + std::string(width < columns ? columns - width : 0, ' ');
+}
+
 void Print(const std::vector<Series>& series) {
     for (const Series& s : series) {
         const auto [lo, hi] = std::minmax_element(s.values.begin(), s.values.end());
-        std::printf("  %-58s median %8.1f ms   (min %7.1f, max %7.1f, n=%zu)\n", s.name.c_str(),
+        std::printf("  %s median %8.1f ms   (min %7.1f, max %7.1f, n=%zu)\n", Padded(s.name, 58).c_str(),
                     Median(s.values), s.values.empty() ? 0 : *lo, s.values.empty() ? 0 : *hi,
                     s.values.size());
     }
@@ -378,6 +395,10 @@ int Parent(int argc, char** argv) {
     Series floorDialogIdle{"floor: click to empty modal dialog idle", {}};
     Series analysisPainted{"oruk: click on 能量分析 to analysis window painted", {}};
     Series analysisIdle{"oruk: click on 能量分析 to analysis window idle", {}};
+    Series floorStartCpu{"floor: processor time, launch to idle", {}};
+    Series startCpu{"oruk: processor time, launch to status check start", {}};
+    Series floorDialogCpu{"floor: processor time, click to dialog painted", {}};
+    Series analysisCpu{"oruk: processor time, click on 能量分析 to painted", {}};
 
     // One round: every kind once, so that all see the same load of the machine.
     for (int run = 0; run < runs; ++run) {
@@ -385,6 +406,8 @@ int Parent(int argc, char** argv) {
             floorStart.values.push_back(Ms((*m)["idle"]));
             floorDialog.values.push_back(Ms((*m)["dialog-painted"] - (*m)["click"]));
             floorDialogIdle.values.push_back(Ms((*m)["dialog-idle"] - (*m)["click"]));
+            floorStartCpu.values.push_back(Ms(m->cpu["idle"]));
+            floorDialogCpu.values.push_back(Ms(m->cpu["dialog-painted"] - m->cpu["click"]));
         } else {
             std::cerr << "the floor process did not report\n";
             return 1;
@@ -401,6 +424,7 @@ int Parent(int argc, char** argv) {
             startBefore.values.push_back(Ms(t["status-check-start"]));
             startDatabases.values.push_back(Ms(t["databases-ready"] - t["status-check-end"]));
             startAfter.values.push_back(Ms(t["idle"] - t["fade-end"]));
+            startCpu.values.push_back(Ms(t.cpu["status-check-start"]));
         } else {
             std::cerr << "oruk did not reach the idle main window\n";
             return 1;
@@ -408,6 +432,7 @@ int Parent(int argc, char** argv) {
         if (auto m = Launch({self.string(), "--child=analysis", dir.string()}, "analysis-idle")) {
             analysisPainted.values.push_back(Ms((*m)["analysis-painted"] - (*m)["click"]));
             analysisIdle.values.push_back(Ms((*m)["analysis-idle"] - (*m)["click"]));
+            analysisCpu.values.push_back(Ms(m->cpu["analysis-painted"] - m->cpu["click"]));
         } else {
             std::cerr << "the analysis window did not come up\n";
             return 1;
@@ -417,9 +442,9 @@ int Parent(int argc, char** argv) {
                 runs, kStoredMeasurements);
     std::printf("(a) start to the idle main window\n");
     Print({floorStart, startTotal, startCheck, startFade, startProgram, startBefore, startDatabases,
-           startAfter});
+           startAfter, floorStartCpu, startCpu});
     std::printf("(b) \"能量分析\" to the analysis window\n");
-    Print({floorDialog, floorDialogIdle, analysisPainted, analysisIdle});
+    Print({floorDialog, floorDialogIdle, analysisPainted, analysisIdle, floorDialogCpu, analysisCpu});
     return 0;
 }
 

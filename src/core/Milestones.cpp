@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace oruk {
 
@@ -18,7 +19,10 @@ void Milestone(const char* name) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
                         .count();
-    std::fprintf(stderr, "oruk-milestone %s %lld\n", name, static_cast<long long>(ns));
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "oruk-milestone %s %lld %lld\n", name, static_cast<long long>(ns),
+                 static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
     std::fflush(stderr);
 }
 

@@ -6,7 +6,8 @@
 //      modal dialog in a fresh process.
 // The waits the workstation prescribes are timed from the program's own milestones and shown
 // apart: the status check's 1.5 s loop and the status window's 400 ms fade-out. Program time is
-// the rest. Medians over the runs; the floors are measured in the same rounds.
+// the rest. Beside the wall clock, the processor time the process used (a busy machine disturbs it
+// less). Medians over the runs; the floors are measured in the same rounds.
 // Run by hand: build/bin/cold_start_bench [--runs=10] [--dir=EMPTY_DIR to keep the working directory]
 
 #include "analysis/gui/Meany.h"

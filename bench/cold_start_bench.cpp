@@ -12,9 +12,9 @@
 
 #include "analysis/gui/Meany.h"
 #include "app/gui/MeForm.h"
+#include "app/gui/Milestones.h"
 #include "app/gui/Workstation.h"
 #include "app/gui/WorkstationApplication.h"
-#include "core/Milestones.h"
 #include "db/DbSession.h"
 #include "db/Schema.h"
 #include "measurement/gui/Medec.h"

@@ -1,6 +1,6 @@
 #include "app/gui/MeStatu.h"
 
-#include "core/Milestones.h"
+#include "app/gui/Milestones.h"
 #include "widgets/Lamp.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"

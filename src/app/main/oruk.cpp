@@ -1,7 +1,7 @@
 // The workstation program: oruk [--workdir DIR] [--database URL] [--simulate[=stored]]
+#include "app/gui/Milestones.h"
 #include "app/gui/Workstation.h"
 #include "app/gui/WorkstationApplication.h"
-#include "core/Milestones.h"
 #include "core/WorkDir.h"
 #include "db/DbSession.h"
 #include "device/HidapiTransport.h"
@@ -33,7 +33,7 @@ void ReportIdleAfterStatusCheck(oruk::gui::TMeForm& form) {
         *once = QObject::connect(QAbstractEventDispatcher::instance(),
                                  &QAbstractEventDispatcher::aboutToBlock, [once] {
                                      QObject::disconnect(*once);
-                                     oruk::Milestone("idle");
+                                     oruk::gui::Milestone("idle");
                                  });
     });
 }
@@ -41,7 +41,7 @@ void ReportIdleAfterStatusCheck(oruk::gui::TMeForm& form) {
 } // namespace
 
 int main(int argc, char** argv) {
-    oruk::Milestone("main");
+    oruk::gui::Milestone("main");
     // Arguments first: a mistake is reported without opening a window.
     std::optional<std::filesystem::path> workDir;
     std::optional<std::string> database;
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     oruk::gui::SetUpWorkstationApplication(app);
     // Qt's own dialogs and buttons in the workstation's language.
     oruk::gui::InstallQtTranslations(app);
-    oruk::Milestone("application");
+    oruk::gui::Milestone("application");
 
     oruk::gui::WorkstationOptions options;
     options.workDir = oruk::ResolveWorkDir(workDir);
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
                            QStringLiteral("程式無法啟動：") + QString::fromStdString(e.what()));
         return 1;
     }
-    oruk::Milestone("main-window-created");
-    if (oruk::MilestonesOn())
+    oruk::gui::Milestone("main-window-created");
+    if (oruk::gui::MilestonesOn())
         ReportIdleAfterStatusCheck(workstation->MainWindow());
     workstation->MainWindow().showMaximized();
     return app.exec();

@@ -1,11 +1,11 @@
-#include "core/Milestones.h"
+#include "app/gui/Milestones.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-namespace oruk {
+namespace oruk::gui {
 
 bool MilestonesOn() {
     static const bool on = std::getenv("ORUK_MILESTONES") != nullptr;
@@ -26,4 +26,4 @@ void Milestone(const char* name) {
     std::fflush(stderr);
 }
 
-} // namespace oruk
+} // namespace oruk::gui

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace oruk {
+namespace oruk::gui {
 
 // Moments of the start-up and of opening windows, for the benchmarks that time fresh processes:
 // with ORUK_MILESTONES in the environment each is one line "oruk-milestone NAME NANOSECONDS CPU" on
@@ -11,4 +11,4 @@ void Milestone(const char* name);
 // Whether milestones are reported in this process.
 bool MilestonesOn();
 
-} // namespace oruk
+} // namespace oruk::gui

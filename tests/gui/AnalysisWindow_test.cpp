@@ -130,6 +130,25 @@ protected:
         QApplication::sendEvent(w.TreatmentRecord, &typed);
     }
 
+    // Pixels of the selected row's date cell drawn in the text colour: red for an unfinished
+    // measurement, blue for one that is analysed.
+    struct SelectionInk {
+        int red = 0, blue = 0;
+    };
+    SelectionInk InkOfSelectedRow(QTableView* view) {
+        QApplication::processEvents();
+        const QRect cell = view->visualRect(view->currentIndex().siblingAtColumn(1));
+        const QImage image = view->viewport()->grab(cell).toImage();
+        SelectionInk ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                ink.red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+                ink.blue += c.blue() > 200 && c.red() < 90 && c.green() < 90;
+            }
+        return ink;
+    }
+
     std::string StoredMemo(int mkey) {
         return JoinMemo(Records(*ws_->Connections().main).FindMeasurement(mkey)->ToRecord().Memo);
     }
@@ -192,13 +211,23 @@ TEST_F(AnalysisWindowTest, SwitchingToAnotherStoredRecordReanalysesAndIncomplete
     const QString newestMeans = w.IndexMeans[0]->text();
     const double newestEnergy = w.Result().BodyEnergy;
 
+    const SelectionInk analysedInk = InkOfSelectedRow(w.RecordList1);
+    EXPECT_GT(analysedInk.blue, 10);
+    EXPECT_EQ(analysedInk.red, 0);
+
     ClickRow(w.RecordList1, 1);
     EXPECT_TRUE(w.Unfinished1->isVisible());
+    const SelectionInk unfinishedInk = InkOfSelectedRow(w.RecordList1);
+    EXPECT_GT(unfinishedInk.red, 10) << "an unfinished row's selection is written in red";
+    EXPECT_EQ(unfinishedInk.blue, 0);
     EXPECT_EQ(w.Analysed().MKey, newestKey_) << "an incomplete row is not analysed";
     EXPECT_EQ(w.IndexMeans[0]->text(), newestMeans);
 
     ClickRow(w.RecordList1, 2);
     EXPECT_FALSE(w.Unfinished1->isVisible());
+    const SelectionInk againInk = InkOfSelectedRow(w.RecordList1);
+    EXPECT_GT(againInk.blue, 10) << "an analysed row's selection is written in blue again";
+    EXPECT_EQ(againInk.red, 0);
     EXPECT_EQ(w.Analysed().MKey, olderKey_);
     MeasurementRecord older = RecordWith(7, 45000.25);
     const AnalysisResult expected = Analyse(older, true, 25000, State().tables);

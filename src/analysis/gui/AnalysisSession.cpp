@@ -20,13 +20,6 @@ AnalysisSession::AnalysisSession(AnalysisWindowContext context)
             return LaunchProgram(program, params);
         };
     analysed_ = ctx_.state.current;
-    if (Usable(ctx_.texts)) {
-        try {
-            topics_ = ReadReferenceTopics(*ctx_.texts);
-        } catch (const DbError&) {
-            topics_.clear(); // the texts stay empty; the analysis itself is shown
-        }
-    }
     treatment_ = ReportTreatmentText(JoinMemo(analysed_.Memo));
     records_->SetSubject(ctx_.state.subject.CustNo);
     Analyse();
@@ -99,9 +92,38 @@ ChartInput AnalysisSession::AnalysisChartInput() const {
 
 // ---- reference texts and evaluation lists ------------------------------------------------------
 
+const std::map<int, ReferenceTopic>& AnalysisSession::Topics() const {
+    if (!topics_) {
+        topics_.emplace();
+        if (Usable(ctx_.texts)) {
+            try {
+                *topics_ = ReadReferenceTopics(*ctx_.texts);
+            } catch (const DbError&) {
+                topics_->clear(); // the texts stay empty; the analysis itself is shown
+            }
+        }
+    }
+    return *topics_;
+}
+
 const ReferenceTopic* AnalysisSession::TopicFor(int code) const {
-    auto it = topics_.find(code);
-    return it == topics_.end() ? nullptr : &it->second;
+    if (topics_) {
+        auto it = topics_->find(code);
+        return it == topics_->end() ? nullptr : &it->second;
+    }
+    auto cached = topicCache_.find(code);
+    if (cached == topicCache_.end()) {
+        std::optional<ReferenceTopic> topic;
+        if (Usable(ctx_.texts)) {
+            try {
+                topic = ReadReferenceTopic(*ctx_.texts, code);
+            } catch (const DbError&) {
+                topic.reset(); // no text for this item; the analysis itself is shown
+            }
+        }
+        cached = topicCache_.emplace(code, std::move(topic)).first;
+    }
+    return cached->second ? &*cached->second : nullptr;
 }
 
 const std::vector<EvaluationItem>& AnalysisSession::Items(AdviceList list) const {
@@ -267,7 +289,7 @@ ReportInput AnalysisSession::ReportInputFor(const ReportOptions& options) const 
     const SharedState& st = ctx_.state;
     ReportInput in =
         MakeReportInput(st.subject, analysed_, result_, st.tables, st.settings, options, OleNow());
-    in.texts = topics_;
+    in.texts = Topics();
     in.treatmentRecord = ReportTreatmentText(treatment_);
     in.workDir = st.WorkDir.string();
     if (Usable(ctx_.main)) {

@@ -103,7 +103,8 @@ public:
     ChartInput AnalysisChartInput() const;
 
     // ---- reference texts and evaluation lists ----
-    const std::map<int, ReferenceTopic>& Topics() const { return topics_; }
+    // Read when first asked for: opening the window needs only the few topics its first items show.
+    const std::map<int, ReferenceTopic>& Topics() const;
     const ReferenceTopic* TopicFor(int code) const; // nullptr: no text for the code
     const std::vector<EvaluationItem>& Items(AdviceList list) const;
     // The texts of an item; empty when the row is not in the list.
@@ -164,7 +165,10 @@ private:
     MeasurementRecord analysed_;
     AnalysisResult result_;
     bool analysedOk_ = false;
-    std::map<int, ReferenceTopic> topics_;
+    // Topics read one by one (nothing: the database has no text for the code), until every one is
+    // asked for at once.
+    mutable std::map<int, std::optional<ReferenceTopic>> topicCache_;
+    mutable std::optional<std::map<int, ReferenceTopic>> topics_;
     std::vector<EvaluationItem> findings_, prescriptions_, diet_;
     std::string treatment_;
     bool treatmentChanged_ = false;

@@ -63,10 +63,17 @@ const AdvicePageLayout& DietLayout() {
     return layout;
 }
 
-QString RecordListStyle(bool complete) {
+// The selection's colours go through the palette, in every state of the list: a style sheet would
+// put the list with its header and scroll bars on the style-sheet style, whose layout of the
+// header costs the window's opening several times more.
+void ShowSelectionColours(QTableView* view, bool complete) {
     const SelectionColours c = RecordListSelection(complete);
-    return QStringLiteral("QTableView { selection-color: %1; selection-background-color: %2; }")
-        .arg(ToQColor(c.text).name(), ToQColor(c.background).name());
+    QPalette palette = view->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::HighlightedText, ToQColor(c.text));
+        palette.setColor(group, QPalette::Highlight, ToQColor(c.background));
+    }
+    view->setPalette(palette);
 }
 
 } // namespace
@@ -208,7 +215,7 @@ void TMeany::BuildRecordLists() {
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setStyleSheet(RecordListStyle(true));
+        ShowSelectionColours(view, true);
         return view;
     };
     RecordList1 = makeView(QStringLiteral("分析紀錄"));
@@ -359,7 +366,7 @@ void TMeany::RecordRowChanged(int row, int previous) {
         return;
     const bool complete = outcome.choice == RecordChoice::Analysed;
     for (QTableView* v : {RecordList1, RecordList2})
-        v->setStyleSheet(RecordListStyle(complete));
+        ShowSelectionColours(v, complete);
     Unfinished1->setVisible(!complete);
     Unfinished2->setVisible(!complete);
     if (!complete)

@@ -1,5 +1,6 @@
 #include "app/gui/MeStatu.h"
 
+#include "app/gui/Milestones.h"
 #include "widgets/Lamp.h"
 #include "widgets/Look.h"
 #include "widgets/MeMsag.h"
@@ -179,6 +180,7 @@ void TMeStatu::showEvent(QShowEvent* e) {
     SerialValue->clear();
     HardwareValue->clear();
     if (device_) {
+        Milestone("status-check-start");
         device_->StartStatusCheck();
     } else {
         StatusCheckOutcome none;
@@ -208,6 +210,7 @@ void TMeStatu::ShowView(const StatusCheckView& v) {
 }
 
 void TMeStatu::CheckFinished(const StatusCheckOutcome& out) {
+    Milestone("status-check-end");
     ShowView(out.View);
     online_ = out.Online;
     if (!online_) {
@@ -223,6 +226,7 @@ void TMeStatu::CheckFinished(const StatusCheckOutcome& out) {
         phase_ = Phase::StartingDatabases;
         ExitButton->hide();
         const bool ok = databaseStartup_(*this);
+        Milestone("databases-ready");
         if (!ok) {
             online_ = false;
             if (device_)
@@ -307,8 +311,11 @@ void TMeStatu::done(int r) {
     if (closing_)
         return;
     closing_ = true;
-    if (online_)
+    if (online_) {
+        Milestone("fade-start");
         FadeOut(this, kFadeMs);
+        Milestone("fade-end");
+    }
     ProgressBar1->setEnabled(false);
     ALed1->SetBlinking(false);
     QDialog::done(r);

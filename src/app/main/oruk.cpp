@@ -1,4 +1,5 @@
 // The workstation program: oruk [--workdir DIR] [--database URL] [--simulate[=stored]]
+#include "app/gui/Milestones.h"
 #include "app/gui/Workstation.h"
 #include "app/gui/WorkstationApplication.h"
 #include "core/WorkDir.h"
@@ -7,6 +8,7 @@
 #include "widgets/MeMsag.h"
 #include "widgets/QtTranslations.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <clocale>
 #include <cstring>
@@ -24,9 +26,22 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
+// The start is done when, after the status check, the event loop first has nothing left to do.
+void ReportIdleAfterStatusCheck(oruk::gui::TMeForm& form) {
+    QObject::connect(&form, &oruk::gui::TMeForm::firstActivationFinished, &form, [] {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(QAbstractEventDispatcher::instance(),
+                                 &QAbstractEventDispatcher::aboutToBlock, [once] {
+                                     QObject::disconnect(*once);
+                                     oruk::gui::Milestone("idle");
+                                 });
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    oruk::gui::Milestone("main");
     // Arguments first: a mistake is reported without opening a window.
     std::optional<std::filesystem::path> workDir;
     std::optional<std::string> database;
@@ -69,6 +84,7 @@ int main(int argc, char** argv) {
     oruk::gui::SetUpWorkstationApplication(app);
     // Qt's own dialogs and buttons in the workstation's language.
     oruk::gui::InstallQtTranslations(app);
+    oruk::gui::Milestone("application");
 
     oruk::gui::WorkstationOptions options;
     options.workDir = oruk::ResolveWorkDir(workDir);
@@ -94,6 +110,9 @@ int main(int argc, char** argv) {
                            QStringLiteral("程式無法啟動：") + QString::fromStdString(e.what()));
         return 1;
     }
+    oruk::gui::Milestone("main-window-created");
+    if (oruk::gui::MilestonesOn())
+        ReportIdleAfterStatusCheck(workstation->MainWindow());
     workstation->MainWindow().showMaximized();
     return app.exec();
 }

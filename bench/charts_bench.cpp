@@ -1,5 +1,13 @@
 // Painting each screen chart at the chart box's design size, and printing the full analysis report
-// (every section ticked) as a PDF at 600 dpi.
+// (every section ticked) as a PDF at 600 dpi. Baselines measured in the same run: a plain white
+// fill of the same image (the floor every chart pays) and the bar chart (the light charts' cost).
+// After the usual output a summary puts each figure beside them; with --benchmark_repetitions the
+// medians are used. Wall clock on a shared machine is noisy: compare CPU times, run several times.
+//
+// For instruction counts, profile one chart with its warm-up left out:
+//   valgrind --tool=callgrind --toggle-collect='*PaintChartOnce*' bin/charts_bench
+//     --benchmark_filter='BM_ScreenChart/1$' --benchmark_min_time=2
+// and divide the inclusive count of PaintChartOnce by its number of calls.
 #include "analysis/Analysis.h"
 #include "charts/AnalysisReport.h"
 #include "charts/Charts.h"
@@ -9,10 +17,15 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
 using namespace oruk;
+
+constexpr int kBoxW = 965, kBoxH = 554;
 
 struct Sample {
     MeasurementRecord record;
@@ -33,15 +46,35 @@ const Sample& TheSample() {
     return s;
 }
 
-void BM_ScreenChart(benchmark::State& state) {
-    EnsureGuiApplication();
+ChartInput SampleInput() {
     const Sample& s = TheSample();
     ChartInput in;
     in.result = &s.result;
     in.tables = &s.tables;
-    const auto kind = static_cast<ChartKind>(state.range(0));
+    return in;
+}
+
+// One painted chart; its own name so that a profiler can count it alone.
+[[gnu::noinline]] QImage PaintChartOnce(ChartKind kind, const ChartInput& in) {
+    return RenderChartImage(kind, in, kBoxW, kBoxH);
+}
+
+void BM_PlainFill(benchmark::State& state) {
+    EnsureGuiApplication();
     for (auto _ : state) {
-        QImage img = RenderChartImage(kind, in, 965, 554);
+        QImage img = RenderImage([](Canvas&) {}, kBoxW, kBoxH);
+        benchmark::DoNotOptimize(img.bits());
+    }
+}
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenChart(benchmark::State& state) {
+    EnsureGuiApplication();
+    const ChartInput in = SampleInput();
+    const auto kind = static_cast<ChartKind>(state.range(0));
+    RenderChartImage(kind, in, kBoxW, kBoxH); // fonts and glyphs loaded outside the timing
+    for (auto _ : state) {
+        QImage img = PaintChartOnce(kind, in);
         benchmark::DoNotOptimize(img.bits());
     }
     state.SetLabel(std::string(ChartName(kind)));
@@ -84,6 +117,68 @@ void BM_FullReportPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_FullReportPdf)->Unit(benchmark::kMillisecond);
 
+// Keeps each benchmark's CPU time per iteration (its median when repeated) for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1)
+                continue;
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            Figure& f = figures[run.run_name.str()];
+            f.cpuMs = run.GetAdjustedCPUTime(); // every benchmark reports in milliseconds
+            f.realMs = run.GetAdjustedRealTime();
+            f.label = run.report_label;
+        }
+    }
+    struct Figure {
+        double cpuMs = -1, realMs = -1;
+        std::string label;
+    };
+    std::map<std::string, Figure> figures;
+};
+
+void PrintSummary(const SummaryReporter& rep) {
+    auto find = [&](const std::string& name) -> const SummaryReporter::Figure* {
+        auto it = rep.figures.find(name);
+        return it == rep.figures.end() ? nullptr : &it->second;
+    };
+    const auto* fill = find("BM_PlainFill");
+    const auto* bar = find("BM_ScreenChart/" + std::to_string(static_cast<int>(ChartKind::Bar)));
+    std::printf("\nSummary (CPU ms per painting; baselines from this run)\n");
+    if (fill)
+        std::printf("  baseline plain fill of the %dx%d image: %.3f ms\n", kBoxW, kBoxH, fill->cpuMs);
+    if (bar)
+        std::printf("  baseline bar chart:                        %.3f ms\n", bar->cpuMs);
+    std::printf("  %-16s %9s %9s %10s %9s  %s\n", "chart", "cpu ms", "wall ms", "less fill", "x bar",
+                "target 1.5 ms");
+    for (int k = 0; k <= 8; ++k) {
+        const auto* f = find("BM_ScreenChart/" + std::to_string(k));
+        if (!f)
+            continue;
+        const double net = fill ? f->cpuMs - fill->cpuMs : f->cpuMs;
+        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f  %s\n", f->label.c_str(), f->cpuMs, f->realMs, net,
+                    bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0, f->cpuMs < 1.5 ? "met" : "NOT met");
+    }
+    if (const auto* pdf = find("BM_FullReportPdf"))
+        std::printf("  %-16s %9.3f %9.3f %10s %9s  target 25 ms: %s\n", "report PDF", pdf->cpuMs, pdf->realMs,
+                    "", "", pdf->cpuMs < 25 ? "met" : "NOT met");
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

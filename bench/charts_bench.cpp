@@ -1,8 +1,11 @@
 // Painting each screen chart at the chart box's design size, and printing the full analysis report
-// (every section ticked) as a PDF at 600 dpi. Baselines measured in the same run: a plain white
-// fill of the same image (the floor every chart pays) and the bar chart (the light charts' cost).
-// After the usual output a summary puts each figure beside them; with --benchmark_repetitions the
-// medians are used. Wall clock on a shared machine is noisy: compare CPU times, run several times.
+// (every section ticked) as a PDF at 600 dpi. Each screen paint shows a new subject (the values
+// move a little every time), so nothing that follows the data is ever found kept from before; a
+// repaint of one subject (a resized or uncovered box) is measured apart. Baselines measured in the
+// same run: every shape drawn by Qt afresh (the painting as it was), a plain white fill of the
+// same image (the floor every chart pays) and the bar chart (the light charts' cost). After the
+// usual output a summary puts each figure beside them; with --benchmark_repetitions the medians
+// are used. Wall clock on a shared machine is noisy: compare CPU times, run several times.
 //
 // For instruction counts, profile one chart with its warm-up left out:
 //   valgrind --tool=callgrind --toggle-collect='*PaintChartOnce*' bin/charts_bench
@@ -13,8 +16,10 @@
 #include "charts/Charts.h"
 #include "charts/painter/ChartOutput.h"
 #include "charts/painter/GuiApp.h"
+#include "charts/painter/PainterCanvas.h"
 #include "charts/painter/PdfPrintDevice.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -46,17 +51,58 @@ const Sample& TheSample() {
     return s;
 }
 
-ChartInput SampleInput() {
-    const Sample& s = TheSample();
-    ChartInput in;
-    in.result = &s.result;
-    in.tables = &s.tables;
-    return in;
+// The sample subject with every value the charts read moved by a step too small to see: paint n
+// meets no shape of an earlier paint that follows the data.
+void Vary(AnalysisResult& r, const AnalysisResult& base, long n) {
+    const double step = 1e-7 * static_cast<double>(n % 1000000 + 1);
+    r = base;
+    r.BodyEnergy += step;
+    for (int p = 1; p <= 24; ++p) {
+        r.Deviation[p] += step;
+        r.PointBalance[p] += step;
+    }
+    for (int g = 1; g <= 8; ++g)
+        r.GroupMean[g] += step;
+    for (int e = 1; e <= 7; ++e)
+        for (int k = 1; k <= 3; ++k)
+            r.ElementMean[e][k] += step;
 }
 
 // One painted chart; its own name so that a profiler can count it alone.
 [[gnu::noinline]] QImage PaintChartOnce(ChartKind kind, const ChartInput& in) {
     return RenderChartImage(kind, in, kBoxW, kBoxH);
+}
+
+// The same image painted with every shape drawn by Qt afresh.
+QImage PaintPlainQt(ChartKind kind, const ChartInput& in) {
+    QImage image(kBoxW, kBoxH, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterCanvas canvas(painter, kBoxW, kBoxH, 96);
+    canvas.SetPlainQt(true);
+    DrawScreenChart(kind, canvas, in);
+    return image;
+}
+
+long paintCount = 0; // across benchmarks, so that no two paints show the same subject
+
+void ScreenChart(benchmark::State& state, bool plainQt, bool newSubject) {
+    EnsureGuiApplication();
+    const Sample& s = TheSample();
+    AnalysisResult r = s.result;
+    ChartInput in;
+    in.result = &r;
+    in.tables = &s.tables;
+    const auto kind = static_cast<ChartKind>(state.range(0));
+    Vary(r, s.result, ++paintCount);
+    RenderChartImage(kind, in, kBoxW, kBoxH); // fonts and glyphs loaded outside the timing
+    for (auto _ : state) {
+        if (newSubject)
+            Vary(r, s.result, ++paintCount);
+        QImage img = plainQt ? PaintPlainQt(kind, in) : PaintChartOnce(kind, in);
+        benchmark::DoNotOptimize(img.bits());
+    }
+    state.SetLabel(std::string(ChartName(kind)));
 }
 
 void BM_PlainFill(benchmark::State& state) {
@@ -69,17 +115,19 @@ void BM_PlainFill(benchmark::State& state) {
 BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
 
 void BM_ScreenChart(benchmark::State& state) {
-    EnsureGuiApplication();
-    const ChartInput in = SampleInput();
-    const auto kind = static_cast<ChartKind>(state.range(0));
-    RenderChartImage(kind, in, kBoxW, kBoxH); // fonts and glyphs loaded outside the timing
-    for (auto _ : state) {
-        QImage img = PaintChartOnce(kind, in);
-        benchmark::DoNotOptimize(img.bits());
-    }
-    state.SetLabel(std::string(ChartName(kind)));
+    ScreenChart(state, false, true);
 }
 BENCHMARK(BM_ScreenChart)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenChartPlainQt(benchmark::State& state) {
+    ScreenChart(state, true, true);
+}
+BENCHMARK(BM_ScreenChartPlainQt)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenChartRepaint(benchmark::State& state) {
+    ScreenChart(state, false, false);
+}
+BENCHMARK(BM_ScreenChartRepaint)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 void BM_FullReportPdf(benchmark::State& state) {
     EnsureGuiApplication();
@@ -155,16 +203,23 @@ void PrintSummary(const SummaryReporter& rep) {
         std::printf("  baseline plain fill of the %dx%d image: %.3f ms\n", kBoxW, kBoxH, fill->cpuMs);
     if (bar)
         std::printf("  baseline bar chart:                        %.3f ms\n", bar->cpuMs);
-    std::printf("  %-16s %9s %9s %10s %9s  %s\n", "chart", "cpu ms", "wall ms", "less fill", "x bar",
-                "target 1.5 ms");
+    std::printf("  new subject every paint:\n");
+    std::printf("  %-16s %9s %9s %10s %9s %12s %7s  %s\n", "chart", "cpu ms", "wall ms", "less fill", "x bar",
+                "plain Qt ms", "x plain", "target 1.5 ms");
     for (int k = 0; k <= 8; ++k) {
         const auto* f = find("BM_ScreenChart/" + std::to_string(k));
         if (!f)
             continue;
+        const auto* plain = find("BM_ScreenChartPlainQt/" + std::to_string(k));
         const double net = fill ? f->cpuMs - fill->cpuMs : f->cpuMs;
-        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f  %s\n", f->label.c_str(), f->cpuMs, f->realMs, net,
-                    bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0, f->cpuMs < 1.5 ? "met" : "NOT met");
+        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f %12.3f %7.2f  %s\n", f->label.c_str(), f->cpuMs, f->realMs,
+                    net, bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0, plain ? plain->cpuMs : 0.0,
+                    plain && plain->cpuMs > 0 ? f->cpuMs / plain->cpuMs : 0.0, f->cpuMs < 1.5 ? "met" : "NOT met");
     }
+    std::printf("  same subject repainted:\n");
+    for (int k = 0; k <= 8; ++k)
+        if (const auto* f = find("BM_ScreenChartRepaint/" + std::to_string(k)))
+            std::printf("  %-16s %9.3f %9.3f\n", f->label.c_str(), f->cpuMs, f->realMs);
     if (const auto* pdf = find("BM_FullReportPdf"))
         std::printf("  %-16s %9.3f %9.3f %10s %9s  target 25 ms: %s\n", "report PDF", pdf->cpuMs, pdf->realMs,
                     "", "", pdf->cpuMs < 25 ? "met" : "NOT met");

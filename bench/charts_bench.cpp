@@ -10,7 +10,8 @@
 // For instruction counts, profile one chart with its warm-up left out:
 //   valgrind --tool=callgrind --toggle-collect='*PaintChartOnce*' bin/charts_bench
 //     --benchmark_filter='BM_ScreenChart/1$' --benchmark_min_time=2
-// and divide the inclusive count of PaintChartOnce by its number of calls.
+// and divide the inclusive count of PaintChartOnce by its number of calls (PrintReportOnce likewise
+// for the report).
 #include "analysis/Analysis.h"
 #include "charts/AnalysisReport.h"
 #include "charts/Charts.h"
@@ -129,6 +130,12 @@ void BM_ScreenChartRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenChartRepaint)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+// One printed report; its own name so that a profiler can count it alone.
+[[gnu::noinline]] bool PrintReportOnce(const std::string& path, const ReportInput& in) {
+    PdfPrintDevice device(path, 600);
+    return PrintAnalysisReport(device, in);
+}
+
 void BM_FullReportPdf(benchmark::State& state) {
     EnsureGuiApplication();
     const Sample& s = TheSample();
@@ -157,9 +164,12 @@ void BM_FullReportPdf(benchmark::State& state) {
     in.treatmentRecord = "頭痛三日，建議休息。";
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/report.pdf";
+    {
+        PdfPrintDevice warmUp(path, 600); // the paper faces are prepared once per process, outside the timing
+        PrintAnalysisReport(warmUp, in);
+    }
     for (auto _ : state) {
-        PdfPrintDevice device(path, 600);
-        if (!PrintAnalysisReport(device, in))
+        if (!PrintReportOnce(path, in))
             state.SkipWithError("report failed");
     }
 }

@@ -39,22 +39,32 @@ int LargestDifference(const QImage& a, const QImage& b) {
     return largest;
 }
 
-// Every chart at 100 % and 150 %: the first paint draws everything, the second keeps the shapes it
-// met before, later ones copy them. Each must show what Qt draws directly, but for the rounding of
-// a blended antialiased edge pixel. A picture kept at the wrong place, size or scale, or a shape
-// left out, changes whole runs of pixels by far more.
+// Every chart at 100 % and 150 %: the first paint draws everything, sectors outlined in their own
+// colour as one widened fill; the second keeps the shapes it met before, later ones copy them. The
+// first must show what Qt draws, but for antialiasing shades along the edges; the copies must show
+// it but for the rounding of a blended edge pixel. A widened sector that is too small or too big,
+// a picture kept at the wrong place, size or scale, or a shape left out, changes whole runs of
+// pixels by far more.
 TEST(ShapeSprites, ChartsLookAsDrawnDirectly) {
     testing::ChartFixture fx;
     const ChartKind kinds[] = {ChartKind::EnergyBalance, ChartKind::Eci,     ChartKind::Autonomic,
                                ChartKind::Bar,           ChartKind::Slope,   ChartKind::Ryodoraku,
                                ChartKind::YinYang,       ChartKind::QiBlood, ChartKind::FiveElements};
+    const char* keep = std::getenv("ORUK_CHART_OUTPUT"); // a folder to look at both side by side
     for (double ratio : {1.0, 1.5}) {
         ShapeSprites::Shared().Clear();
         for (ChartKind kind : kinds) {
-            SCOPED_TRACE(std::string(ChartName(kind)) + " at " + std::to_string(ratio));
+            const std::string name = std::string(ChartName(kind)) + "@" + std::to_string(ratio).substr(0, 3);
+            SCOPED_TRACE(name);
             const QImage plain = Paint(kind, fx.input, ratio, true);
-            for (int paint = 1; paint <= 3; ++paint)
+            const QImage first = Paint(kind, fx.input, ratio, false);
+            EXPECT_LE(LargestDifference(first, plain), 32);
+            for (int paint = 2; paint <= 3; ++paint)
                 EXPECT_LE(LargestDifference(Paint(kind, fx.input, ratio, false), plain), 2) << "paint " << paint;
+            if (keep && *keep) {
+                first.save(QString::fromStdString(std::string(keep) + "/" + name + "-own.png"));
+                plain.save(QString::fromStdString(std::string(keep) + "/" + name + "-qt.png"));
+            }
         }
         EXPECT_GT(ShapeSprites::Shared().Bytes(), 0u);
     }

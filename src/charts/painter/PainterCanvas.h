@@ -63,6 +63,8 @@ private:
     // Draws the ellipse (span16 == 0) or pie from a kept picture when it has been drawn before;
     // false when it is to be drawn directly.
     bool DrawKept(const QRectF& box, int start16, int span16);
+    // Draws a pie outlined in its own fill colour as one fill of the pie widened by half the pen.
+    bool FillWidenedPie(const QRectF& box, int start16, int span16);
 
     QPainter& p_;
     int width_, height_, dpi_;

@@ -222,9 +222,10 @@ void PrintSummary(const SummaryReporter& rep) {
             continue;
         const auto* plain = find("BM_ScreenChartPlainQt/" + std::to_string(k));
         const double net = fill ? f->cpuMs - fill->cpuMs : f->cpuMs;
-        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f %12.3f %7.2f  %s\n", f->label.c_str(), f->cpuMs, f->realMs,
-                    net, bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0, plain ? plain->cpuMs : 0.0,
-                    plain && plain->cpuMs > 0 ? f->cpuMs / plain->cpuMs : 0.0, f->cpuMs < 1.5 ? "met" : "NOT met");
+        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f %12.3f %7.2f  %s\n", f->label.c_str(), f->cpuMs,
+                    f->realMs, net, bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0,
+                    plain ? plain->cpuMs : 0.0, plain && plain->cpuMs > 0 ? f->cpuMs / plain->cpuMs : 0.0,
+                    f->cpuMs < 1.5 ? "met" : "NOT met");
     }
     std::printf("  same subject repainted:\n");
     for (int k = 0; k <= 8; ++k)

@@ -33,8 +33,9 @@ int LargestDifference(const QImage& a, const QImage& b) {
         const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            largest = std::max({largest, std::abs(qRed(la[x]) - qRed(lb[x])),
-                                std::abs(qGreen(la[x]) - qGreen(lb[x])), std::abs(qBlue(la[x]) - qBlue(lb[x]))});
+            largest =
+                std::max({largest, std::abs(qRed(la[x]) - qRed(lb[x])),
+                          std::abs(qGreen(la[x]) - qGreen(lb[x])), std::abs(qBlue(la[x]) - qBlue(lb[x]))});
     }
     return largest;
 }
@@ -60,7 +61,8 @@ TEST(ShapeSprites, ChartsLookAsDrawnDirectly) {
             const QImage first = Paint(kind, fx.input, ratio, false);
             EXPECT_LE(LargestDifference(first, plain), 32);
             for (int paint = 2; paint <= 3; ++paint)
-                EXPECT_LE(LargestDifference(Paint(kind, fx.input, ratio, false), plain), 2) << "paint " << paint;
+                EXPECT_LE(LargestDifference(Paint(kind, fx.input, ratio, false), plain), 2)
+                    << "paint " << paint;
             if (keep && *keep) {
                 first.save(QString::fromStdString(std::string(keep) + "/" + name + "-own.png"));
                 plain.save(QString::fromStdString(std::string(keep) + "/" + name + "-qt.png"));

@@ -169,8 +169,9 @@ QRectF PieBounds(const QRectF& box, int start16, int span16) {
 // half the pen, mitred at its corners. Filled once, it costs a fifth of Qt's fill and wide-pen
 // stroke of the arc; vector pages keep the outline as drawn.
 bool PainterCanvas::FillWidenedPie(const QRectF& box, int start16, int span16) {
-    if (plainQt_ || pen.style != PenStyle::Solid || brush.style != BrushStyle::Solid || !(pen.colour == brush.colour) ||
-        !p_.paintEngine() || p_.paintEngine()->type() != QPaintEngine::Raster)
+    if (plainQt_ || pen.style != PenStyle::Solid || brush.style != BrushStyle::Solid ||
+        !(pen.colour == brush.colour) || !p_.paintEngine() ||
+        p_.paintEngine()->type() != QPaintEngine::Raster)
         return false;
     const QTransform t = p_.deviceTransform();
     const double h = pen.width / 2.0;
@@ -189,7 +190,9 @@ bool PainterCanvas::FillWidenedPie(const QRectF& box, int start16, int span16) {
     const QPointF d0 = unit(on(a0, 0) - c), d1 = unit(on(a1, 0) - c);
     const QPointF n0(-d0.y(), d0.x()), n1(d1.y(), -d1.x());
     auto ellipseNormal = [&](double a) { return unit(QPointF(std::cos(a) / rx, -std::sin(a) / ry)); };
-    auto mitre = [&](QPointF p, QPointF na, QPointF nb) { return p + (na + nb) * (h / (1 + na.x() * nb.x() + na.y() * nb.y())); };
+    auto mitre = [&](QPointF p, QPointF na, QPointF nb) {
+        return p + (na + nb) * (h / (1 + na.x() * nb.x() + na.y() * nb.y()));
+    };
     QPainterPath path;
     // The apex, mitred as Qt mitres it, or bevelled where the mitre would reach beyond its limit.
     const double cosApex = d0.x() * d1.x() + d0.y() * d1.y();
@@ -222,24 +225,25 @@ bool PainterCanvas::DrawKept(const QRectF& box, int start16, int span16) {
     const QTransform t = p_.deviceTransform();
     if (t.type() > QTransform::TxScale)
         return false;
-    const ShapeSprites::Key key{span16 == 0 ? 0.0 : 1.0,
-                                box.x(),
-                                box.y(),
-                                box.width(),
-                                box.height(),
-                                static_cast<double>(start16),
-                                static_cast<double>(span16),
-                                t.m11(),
-                                t.m22(),
-                                t.dx(),
-                                t.dy(),
-                                static_cast<double>(pen.colour.r << 16 | pen.colour.g << 8 | pen.colour.b),
-                                static_cast<double>(pen.width),
-                                static_cast<double>(pen.style),
-                                static_cast<double>(brush.colour.r << 16 | brush.colour.g << 8 | brush.colour.b),
-                                static_cast<double>(brush.style),
-                                static_cast<double>(p_.renderHints().toInt()),
-                                0.0};
+    const ShapeSprites::Key key{
+        span16 == 0 ? 0.0 : 1.0,
+        box.x(),
+        box.y(),
+        box.width(),
+        box.height(),
+        static_cast<double>(start16),
+        static_cast<double>(span16),
+        t.m11(),
+        t.m22(),
+        t.dx(),
+        t.dy(),
+        static_cast<double>(pen.colour.r << 16 | pen.colour.g << 8 | pen.colour.b),
+        static_cast<double>(pen.width),
+        static_cast<double>(pen.style),
+        static_cast<double>(brush.colour.r << 16 | brush.colour.g << 8 | brush.colour.b),
+        static_cast<double>(brush.style),
+        static_cast<double>(p_.renderHints().toInt()),
+        0.0};
     QImage sprite;
     const ShapeSprites::Sighting sighting = ShapeSprites::Shared().Look(key, sprite);
     if (sighting == ShapeSprites::Sighting::First)

@@ -271,12 +271,13 @@ bool PainterCanvas::DrawKept(const QRectF& box, int start16, int span16) {
         sp.end();
         ShapeSprites::Shared().Keep(key, sprite);
     }
-    // Copied pixel for pixel: the sprite is placed in device pixels, whatever the world transform.
-    const qreal ratio = p_.device()->devicePixelRatio();
-    sprite.setDevicePixelRatio(ratio);
+    // Copied pixel for pixel: placed on its device pixels through what lies beyond the world
+    // transform (the device pixel ratio, and a widget's place in its window's backing store).
     const QTransform world = p_.worldTransform();
+    const QTransform beyond = world.inverted() * t;
+    sprite.setDevicePixelRatio(beyond.m11());
     p_.setWorldTransform(QTransform());
-    p_.drawImage(QPointF(pixels.x() / ratio, pixels.y() / ratio), sprite);
+    p_.drawImage(beyond.inverted().map(QPointF(pixels.topLeft())), sprite);
     p_.setWorldTransform(world);
     return true;
 }

@@ -223,7 +223,7 @@ bool PainterCanvas::DrawKept(const QRectF& box, int start16, int span16) {
         p_.hasClipping())
         return false;
     const QTransform t = p_.deviceTransform();
-    if (t.type() > QTransform::TxScale)
+    if (t.type() > QTransform::TxScale || !p_.worldTransform().isInvertible())
         return false;
     const ShapeSprites::Key key{
         span16 == 0 ? 0.0 : 1.0,
@@ -255,7 +255,8 @@ bool PainterCanvas::DrawKept(const QRectF& box, int start16, int span16) {
     const double sx = std::abs(t.m11()), sy = std::abs(t.m22());
     const QRect pixels = device.adjusted(-reach * sx, -reach * sy, reach * sx, reach * sy).toAlignedRect();
     if (sighting == ShapeSprites::Sighting::Second) {
-        if (pixels.isEmpty())
+        // A picture too big to keep would be drawn for nothing.
+        if (pixels.isEmpty() || 4.0 * pixels.width() * pixels.height() > ShapeSprites::kMaxBytes / 4)
             return false;
         sprite = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         sprite.fill(Qt::transparent);

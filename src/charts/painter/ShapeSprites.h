@@ -32,7 +32,8 @@ public:
     void Clear();
     std::size_t Bytes() const;
 
-    // Bounds: the pictures kept (least recently used go first) and the shapes remembered as seen.
+    // Bounds: the pictures kept (least recently used go first; one larger than a quarter of the
+    // bound is not kept) and the shapes remembered as seen.
     static constexpr std::size_t kMaxBytes = 48u << 20;
     static constexpr std::size_t kMaxSeen = 1024;
 

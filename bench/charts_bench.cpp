@@ -1,18 +1,37 @@
 // Painting each screen chart at the chart box's design size, and printing the full analysis report
-// (every section ticked) as a PDF at 600 dpi.
+// (every section ticked) as a PDF at 600 dpi. Each screen paint shows a new subject (the values
+// move a little every time), so nothing that follows the data is ever found kept from before; a
+// repaint of one subject (a resized or uncovered box) is measured apart. Baselines measured in the
+// same run: every shape drawn by Qt afresh (the painting as it was), a plain white fill of the
+// same image (the floor every chart pays) and the bar chart (the light charts' cost). After the
+// usual output a summary puts each figure beside them; with --benchmark_repetitions the medians
+// are used. Wall clock on a shared machine is noisy: compare CPU times, run several times.
+//
+// For instruction counts, profile one chart with its warm-up left out:
+//   valgrind --tool=callgrind --toggle-collect='*PaintChartOnce*' bin/charts_bench
+//     --benchmark_filter='BM_ScreenChart/1$' --benchmark_min_time=2
+// and divide the inclusive count of PaintChartOnce by its number of calls (PrintReportOnce likewise
+// for the report).
 #include "analysis/Analysis.h"
 #include "charts/AnalysisReport.h"
 #include "charts/Charts.h"
 #include "charts/painter/ChartOutput.h"
 #include "charts/painter/GuiApp.h"
+#include "charts/painter/PainterCanvas.h"
 #include "charts/painter/PdfPrintDevice.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
 using namespace oruk;
+
+constexpr int kBoxW = 965, kBoxH = 554;
 
 struct Sample {
     MeasurementRecord record;
@@ -33,20 +52,89 @@ const Sample& TheSample() {
     return s;
 }
 
-void BM_ScreenChart(benchmark::State& state) {
+// The sample subject with every value the charts read moved by a step too small to see: paint n
+// meets no shape of an earlier paint that follows the data.
+void Vary(AnalysisResult& r, const AnalysisResult& base, long n) {
+    const double step = 1e-7 * static_cast<double>(n % 1000000 + 1);
+    r = base;
+    r.BodyEnergy += step;
+    for (int p = 1; p <= 24; ++p) {
+        r.Deviation[p] += step;
+        r.PointBalance[p] += step;
+    }
+    for (int g = 1; g <= 8; ++g)
+        r.GroupMean[g] += step;
+    for (int e = 1; e <= 7; ++e)
+        for (int k = 1; k <= 3; ++k)
+            r.ElementMean[e][k] += step;
+}
+
+// One painted chart; its own name so that a profiler can count it alone.
+[[gnu::noinline]] QImage PaintChartOnce(ChartKind kind, const ChartInput& in) {
+    return RenderChartImage(kind, in, kBoxW, kBoxH);
+}
+
+// The same image painted with every shape drawn by Qt afresh.
+QImage PaintPlainQt(ChartKind kind, const ChartInput& in) {
+    QImage image(kBoxW, kBoxH, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterCanvas canvas(painter, kBoxW, kBoxH, 96);
+    canvas.SetPlainQt(true);
+    DrawScreenChart(kind, canvas, in);
+    return image;
+}
+
+long paintCount = 0; // across benchmarks, so that no two paints show the same subject
+
+void ScreenChart(benchmark::State& state, bool plainQt, bool newSubject) {
     EnsureGuiApplication();
     const Sample& s = TheSample();
+    AnalysisResult r = s.result;
     ChartInput in;
-    in.result = &s.result;
+    in.result = &r;
     in.tables = &s.tables;
     const auto kind = static_cast<ChartKind>(state.range(0));
+    Vary(r, s.result, ++paintCount);
+    RenderChartImage(kind, in, kBoxW, kBoxH); // fonts and glyphs loaded outside the timing
     for (auto _ : state) {
-        QImage img = RenderChartImage(kind, in, 965, 554);
+        if (newSubject)
+            Vary(r, s.result, ++paintCount);
+        QImage img = plainQt ? PaintPlainQt(kind, in) : PaintChartOnce(kind, in);
         benchmark::DoNotOptimize(img.bits());
     }
     state.SetLabel(std::string(ChartName(kind)));
 }
+
+void BM_PlainFill(benchmark::State& state) {
+    EnsureGuiApplication();
+    for (auto _ : state) {
+        QImage img = RenderImage([](Canvas&) {}, kBoxW, kBoxH);
+        benchmark::DoNotOptimize(img.bits());
+    }
+}
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenChart(benchmark::State& state) {
+    ScreenChart(state, false, true);
+}
 BENCHMARK(BM_ScreenChart)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenChartPlainQt(benchmark::State& state) {
+    ScreenChart(state, true, true);
+}
+BENCHMARK(BM_ScreenChartPlainQt)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenChartRepaint(benchmark::State& state) {
+    ScreenChart(state, false, false);
+}
+BENCHMARK(BM_ScreenChartRepaint)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// One printed report; its own name so that a profiler can count it alone.
+[[gnu::noinline]] bool PrintReportOnce(const std::string& path, const ReportInput& in) {
+    PdfPrintDevice device(path, 600);
+    return PrintAnalysisReport(device, in);
+}
 
 void BM_FullReportPdf(benchmark::State& state) {
     EnsureGuiApplication();
@@ -76,14 +164,87 @@ void BM_FullReportPdf(benchmark::State& state) {
     in.treatmentRecord = "頭痛三日，建議休息。";
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/report.pdf";
+    {
+        PdfPrintDevice warmUp(path, 600); // the paper faces are prepared once per process, outside the timing
+        PrintAnalysisReport(warmUp, in);
+    }
     for (auto _ : state) {
-        PdfPrintDevice device(path, 600);
-        if (!PrintAnalysisReport(device, in))
+        if (!PrintReportOnce(path, in))
             state.SkipWithError("report failed");
     }
 }
 BENCHMARK(BM_FullReportPdf)->Unit(benchmark::kMillisecond);
 
+// Keeps each benchmark's CPU time per iteration (its median when repeated) for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1)
+                continue;
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            Figure& f = figures[run.run_name.str()];
+            f.cpuMs = run.GetAdjustedCPUTime(); // every benchmark reports in milliseconds
+            f.realMs = run.GetAdjustedRealTime();
+            f.label = run.report_label;
+        }
+    }
+    struct Figure {
+        double cpuMs = -1, realMs = -1;
+        std::string label;
+    };
+    std::map<std::string, Figure> figures;
+};
+
+void PrintSummary(const SummaryReporter& rep) {
+    auto find = [&](const std::string& name) -> const SummaryReporter::Figure* {
+        auto it = rep.figures.find(name);
+        return it == rep.figures.end() ? nullptr : &it->second;
+    };
+    const auto* fill = find("BM_PlainFill");
+    const auto* bar = find("BM_ScreenChart/" + std::to_string(static_cast<int>(ChartKind::Bar)));
+    std::printf("\nSummary (CPU ms per painting; baselines from this run)\n");
+    if (fill)
+        std::printf("  baseline plain fill of the %dx%d image: %.3f ms\n", kBoxW, kBoxH, fill->cpuMs);
+    if (bar)
+        std::printf("  baseline bar chart:                        %.3f ms\n", bar->cpuMs);
+    std::printf("  new subject every paint:\n");
+    std::printf("  %-16s %9s %9s %10s %9s %12s %7s  %s\n", "chart", "cpu ms", "wall ms", "less fill", "x bar",
+                "plain Qt ms", "x plain", "target 1.5 ms");
+    for (int k = 0; k <= 8; ++k) {
+        const auto* f = find("BM_ScreenChart/" + std::to_string(k));
+        if (!f)
+            continue;
+        const auto* plain = find("BM_ScreenChartPlainQt/" + std::to_string(k));
+        const double net = fill ? f->cpuMs - fill->cpuMs : f->cpuMs;
+        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f %12.3f %7.2f  %s\n", f->label.c_str(), f->cpuMs,
+                    f->realMs, net, bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0,
+                    plain ? plain->cpuMs : 0.0, plain && plain->cpuMs > 0 ? f->cpuMs / plain->cpuMs : 0.0,
+                    f->cpuMs < 1.5 ? "met" : "NOT met");
+    }
+    std::printf("  same subject repainted:\n");
+    for (int k = 0; k <= 8; ++k)
+        if (const auto* f = find("BM_ScreenChartRepaint/" + std::to_string(k)))
+            std::printf("  %-16s %9.3f %9.3f\n", f->label.c_str(), f->cpuMs, f->realMs);
+    if (const auto* pdf = find("BM_FullReportPdf"))
+        std::printf("  %-16s %9.3f %9.3f %10s %9s  target 25 ms: %s\n", "report PDF", pdf->cpuMs, pdf->realMs,
+                    "", "", pdf->cpuMs < 25 ? "met" : "NOT met");
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,13 +1,18 @@
 #include "charts/painter/PainterCanvas.h"
 
 #include "charts/painter/PaperFonts.h"
+#include "charts/painter/ShapeSprites.h"
 
 #include <QBitmap>
 #include <QImageReader>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QPolygon>
 #include <QRectF>
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace oruk {
 
@@ -55,17 +60,19 @@ void PainterCanvas::Activate() {
     p_.setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
 }
 
-void PainterCanvas::ApplyPen() {
-    if (pen.style == PenStyle::None) {
-        p_.setPen(Qt::NoPen);
-        return;
-    }
+QPen PainterCanvas::MakePen() const {
+    if (pen.style == PenStyle::None)
+        return QPen(Qt::NoPen);
     QPen qp(ToQColor(pen.colour));
     qp.setWidthF(pen.width > 0 ? pen.width : 1);
     qp.setStyle(pen.style == PenStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
     qp.setCapStyle(Qt::FlatCap);
     qp.setJoinStyle(Qt::MiterJoin);
-    p_.setPen(qp);
+    return qp;
+}
+
+void PainterCanvas::ApplyPen() {
+    p_.setPen(MakePen());
 }
 
 void PainterCanvas::ApplyBrush() {
@@ -109,18 +116,171 @@ void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    const QRectF box = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    if (DrawKept(box, 0, 0))
+        return;
     ApplyPen();
     ApplyBrush();
-    p_.drawEllipse(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized());
+    p_.drawEllipse(box);
 }
 
 void PainterCanvas::Pie(double cx, double cy, double rx, double ry, double fromDeg, double toDeg) {
-    ApplyPen();
-    ApplyBrush();
     // Our angles run clockwise from 9 o'clock; Qt's run counter-clockwise from 3 o'clock.
     int start = static_cast<int>(std::lround((180.0 - toDeg) * 16));
     int span = static_cast<int>(std::lround((toDeg - fromDeg) * 16));
-    p_.drawPie(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry), start, span);
+    const QRectF box(cx - rx, cy - ry, 2 * rx, 2 * ry);
+    if (span != 0 && (DrawKept(box, start, span) || FillWidenedPie(box, start, span)))
+        return;
+    ApplyPen();
+    ApplyBrush();
+    p_.drawPie(box, start, span);
+}
+
+namespace {
+
+// The smallest box around a pie: its centre, the ends of its arc and the ellipse's extreme points
+// the arc passes.
+QRectF PieBounds(const QRectF& box, int start16, int span16) {
+    const QPointF c = box.center();
+    const double rx = box.width() / 2, ry = box.height() / 2;
+    auto at = [&](double deg) {
+        const double a = deg * std::numbers::pi / 180;
+        return QPointF(c.x() + rx * std::cos(a), c.y() - ry * std::sin(a));
+    };
+    const double from = std::min(start16, start16 + span16) / 16.0;
+    const double to = std::max(start16, start16 + span16) / 16.0;
+    double left = c.x(), right = c.x(), top = c.y(), bottom = c.y();
+    auto take = [&](QPointF p) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    };
+    take(at(from));
+    take(at(to));
+    for (double deg = std::ceil(from / 90) * 90; deg <= to; deg += 90)
+        take(at(deg));
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+} // namespace
+
+// A sector outlined in its own colour with a pen wider than a device pixel is the sector grown by
+// half the pen, mitred at its corners. Filled once, it costs a fifth of Qt's fill and wide-pen
+// stroke of the arc; vector pages keep the outline as drawn.
+bool PainterCanvas::FillWidenedPie(const QRectF& box, int start16, int span16) {
+    if (plainQt_ || pen.style != PenStyle::Solid || brush.style != BrushStyle::Solid ||
+        !(pen.colour == brush.colour) || !p_.paintEngine() ||
+        p_.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const QTransform t = p_.deviceTransform();
+    const double h = pen.width / 2.0;
+    if (t.type() > QTransform::TxScale || pen.width * std::min(std::abs(t.m11()), std::abs(t.m22())) <= 1.0 ||
+        std::abs(span16) >= 180 * 16 || box.width() < 4 * pen.width || box.height() < 4 * pen.width)
+        return false;
+    const QPointF c = box.center();
+    const double rx = box.width() / 2, ry = box.height() / 2;
+    const double a0 = std::min(start16, start16 + span16) / 16.0 * std::numbers::pi / 180;
+    const double a1 = std::max(start16, start16 + span16) / 16.0 * std::numbers::pi / 180;
+    auto on = [&](double a, double grow) {
+        return QPointF(c.x() + (rx + grow) * std::cos(a), c.y() - (ry + grow) * std::sin(a));
+    };
+    auto unit = [](QPointF v) { return v / std::hypot(v.x(), v.y()); };
+    // Outward normals: of the radius at each end (turned away from the sector) and of the ellipse.
+    const QPointF d0 = unit(on(a0, 0) - c), d1 = unit(on(a1, 0) - c);
+    const QPointF n0(-d0.y(), d0.x()), n1(d1.y(), -d1.x());
+    auto ellipseNormal = [&](double a) { return unit(QPointF(std::cos(a) / rx, -std::sin(a) / ry)); };
+    auto mitre = [&](QPointF p, QPointF na, QPointF nb) {
+        return p + (na + nb) * (h / (1 + na.x() * nb.x() + na.y() * nb.y()));
+    };
+    QPainterPath path;
+    // The apex, mitred as Qt mitres it, or bevelled where the mitre would reach beyond its limit.
+    const double cosApex = d0.x() * d1.x() + d0.y() * d1.y();
+    const double mitreLength = h / std::sqrt((1 - cosApex) / 2);
+    if (mitreLength <= QPen().miterLimit() * pen.width) {
+        path.moveTo(mitre(c, n1, n0));
+    } else {
+        path.moveTo(c + n1 * h);
+        path.lineTo(c + n0 * h);
+    }
+    path.lineTo(mitre(on(a0, 0), n0, ellipseNormal(a0)));
+    path.arcTo(QRectF(box.x() - h, box.y() - h, box.width() + 2 * h, box.height() + 2 * h),
+               a0 * 180 / std::numbers::pi, (a1 - a0) * 180 / std::numbers::pi);
+    path.lineTo(mitre(on(a1, 0), n1, ellipseNormal(a1)));
+    path.closeSubpath();
+    p_.setPen(Qt::NoPen);
+    ApplyBrush();
+    p_.drawPath(path);
+    return true;
+}
+
+bool PainterCanvas::DrawKept(const QRectF& box, int start16, int span16) {
+    // Only where a copied picture gives the same pixels: a raster device without rotation, a
+    // plain fill or none (hatches are aligned to the device), nothing blended differently.
+    if (plainQt_ || !p_.paintEngine() || p_.paintEngine()->type() != QPaintEngine::Raster ||
+        (brush.style != BrushStyle::Solid && brush.style != BrushStyle::None) || p_.opacity() != 1.0 ||
+        p_.compositionMode() != QPainter::CompositionMode_SourceOver || p_.viewTransformEnabled() ||
+        p_.hasClipping())
+        return false;
+    const QTransform t = p_.deviceTransform();
+    if (t.type() > QTransform::TxScale || !p_.worldTransform().isInvertible())
+        return false;
+    const ShapeSprites::Key key{
+        span16 == 0 ? 0.0 : 1.0,
+        box.x(),
+        box.y(),
+        box.width(),
+        box.height(),
+        static_cast<double>(start16),
+        static_cast<double>(span16),
+        t.m11(),
+        t.m22(),
+        t.dx(),
+        t.dy(),
+        static_cast<double>(pen.colour.r << 16 | pen.colour.g << 8 | pen.colour.b),
+        static_cast<double>(pen.width),
+        static_cast<double>(pen.style),
+        static_cast<double>(brush.colour.r << 16 | brush.colour.g << 8 | brush.colour.b),
+        static_cast<double>(brush.style),
+        static_cast<double>(p_.renderHints().toInt()),
+        0.0};
+    QImage sprite;
+    const ShapeSprites::Sighting sighting = ShapeSprites::Shared().Look(key, sprite);
+    if (sighting == ShapeSprites::Sighting::First)
+        return false;
+    // The pixels the shape may touch: its bounds widened by a mitred corner of the pen.
+    const QRectF shape = span16 == 0 ? box : PieBounds(box, start16, span16);
+    const double reach = (pen.style == PenStyle::None ? 0.0 : 2.0 * std::max(pen.width, 1)) + 2.0;
+    const QRectF device = t.mapRect(shape);
+    const double sx = std::abs(t.m11()), sy = std::abs(t.m22());
+    const QRect pixels = device.adjusted(-reach * sx, -reach * sy, reach * sx, reach * sy).toAlignedRect();
+    if (sighting == ShapeSprites::Sighting::Second) {
+        // A picture too big to keep would be drawn for nothing.
+        if (pixels.isEmpty() || 4.0 * pixels.width() * pixels.height() > ShapeSprites::kMaxBytes / 4)
+            return false;
+        sprite = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter sp(&sprite);
+        sp.setRenderHints(p_.renderHints());
+        sp.setTransform(QTransform(t.m11(), 0, 0, t.m22(), t.dx() - pixels.x(), t.dy() - pixels.y()));
+        sp.setPen(MakePen());
+        sp.setBrush(brush.style == BrushStyle::None ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.colour)));
+        if (span16 == 0)
+            sp.drawEllipse(box);
+        else
+            sp.drawPie(box, start16, span16);
+        sp.end();
+        ShapeSprites::Shared().Keep(key, sprite);
+    }
+    // Copied pixel for pixel: placed on its device pixels through what lies beyond the world
+    // transform (the device pixel ratio, and a widget's place in its window's backing store).
+    const QTransform world = p_.worldTransform();
+    const QTransform beyond = world.inverted() * t;
+    sprite.setDevicePixelRatio(beyond.m11());
+    p_.setWorldTransform(QTransform());
+    p_.drawImage(beyond.inverted().map(QPointF(pixels.topLeft())), sprite);
+    p_.setWorldTransform(world);
+    return true;
 }
 
 void PainterCanvas::Polygon(const std::vector<Point>& points) {

@@ -45,6 +45,10 @@ public:
     // Printed pages (PDF files, printers) draw their texts with the paper faces.
     void SetPaperFonts(bool paper) { paperFonts_ = paper; }
 
+    // Every shape drawn by Qt afresh, none copied from a kept picture (ShapeSprites.h): the plain
+    // way the kept pictures are measured and compared against.
+    void SetPlainQt(bool on) { plainQt_ = on; }
+
     void SetSize(int width, int height) {
         width_ = width;
         height_ = height;
@@ -54,11 +58,18 @@ private:
     void ApplyPen();
     void ApplyBrush();
     void ApplyFont();
+    QPen MakePen() const;
     const QImage* LoadPicture(const std::string& path);
+    // Draws the ellipse (span16 == 0) or pie from a kept picture when it has been drawn before;
+    // false when it is to be drawn directly.
+    bool DrawKept(const QRectF& box, int start16, int span16);
+    // Draws a pie outlined in its own fill colour as one fill of the pie widened by half the pen.
+    bool FillWidenedPie(const QRectF& box, int start16, int span16);
 
     QPainter& p_;
     int width_, height_, dpi_;
     bool paperFonts_ = false;
+    bool plainQt_ = false;
     std::map<std::string, QImage> pictures_;
 };
 

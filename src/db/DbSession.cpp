@@ -1,6 +1,5 @@
 #include "db/DbSession.h"
 
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
 #include <sys/stat.h>
@@ -145,6 +145,9 @@ void AppendCopyValue(QByteArray& out, const QVariant& value) {
         out += "\\N";
         return;
     }
+    // Numbers are written straight into the row (a million rows hold tens of millions of them):
+    // the shortest text that reads back as the same double, and integers as they are.
+    char digits[32];
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -154,9 +157,13 @@ void AppendCopyValue(QByteArray& out, const QVariant& value) {
         else if (std::isinf(d))
             out += d > 0 ? "Infinity" : "-Infinity";
         else
-            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, d).ptr - digits);
         return;
     }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value.toLongLong()).ptr - digits);
+        return;
     case QMetaType::QByteArray:
         out += "\\\\x" + value.toByteArray().toHex();
         return;

@@ -114,6 +114,7 @@ TEST(ServerWatchdog, EachWatchEndsAtItsOwnLimit) {
     } close{ends};
     ServerWatchdog watchdog;
     watchdog.Arm(ends[0], std::chrono::hours(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the watcher settles on that hour
     EXPECT_FALSE(watchdog.Disarm());
     watchdog.Arm(ends[0], std::chrono::milliseconds(50));
     // The socket is shut down at the limit: the waiting read ends (well before a second).

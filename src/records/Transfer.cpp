@@ -262,7 +262,7 @@ std::vector<QStringList> ImportChecked(DbSession& db, const std::string& source,
     return sets;
 }
 
-// Where a server import stages the checked rows, beside the working copy.
+// Where an import appending to a server stages the checked rows, beside the working copy.
 fs::path StagingFile(const fs::path& workDir) {
     return workDir / ".MeTran-staging.db";
 }

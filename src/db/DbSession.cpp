@@ -1,6 +1,5 @@
 #include "db/DbSession.h"
 
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
 #include <sys/stat.h>
@@ -145,6 +145,9 @@ void AppendCopyValue(QByteArray& out, const QVariant& value) {
         out += "\\N";
         return;
     }
+    // Numbers are written straight into the row (a million rows hold tens of millions of them):
+    // the shortest text that reads back as the same double, and integers as they are.
+    char digits[32];
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -154,9 +157,13 @@ void AppendCopyValue(QByteArray& out, const QVariant& value) {
         else if (std::isinf(d))
             out += d > 0 ? "Infinity" : "-Infinity";
         else
-            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, d).ptr - digits);
         return;
     }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value.toLongLong()).ptr - digits);
+        return;
     case QMetaType::QByteArray:
         out += "\\\\x" + value.toByteArray().toHex();
         return;
@@ -406,6 +413,9 @@ void DbSession::OpenServer(const ServerAddress& server) {
 }
 
 void DbSession::Connect() {
+    // Statements kept on a connection that broke (the driver then counts it as closed) are gone
+    // with it: the new one prepares its own.
+    DropKept();
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     if (!db.open()) {
         const QSqlError error = db.lastError();
@@ -444,11 +454,28 @@ bool DbSession::Guarded(const std::function<bool()>& call, const QString& what) 
                   (what + ": no answer from the server").toStdString());
 }
 
+void DbSession::DropKept() {
+    if (kept_.empty())
+        return;
+    // Each kept statement is deallocated on the server as it goes: a server fallen silent
+    // meanwhile must not hold the workstation here either.
+    Guarded(
+        [&] {
+            kept_.clear();
+            return true;
+        },
+        "DEALLOCATE");
+}
+
+void DbSession::Disconnect() {
+    DropKept();
+    QSqlDatabase::database(name_, false).close();
+}
+
 bool DbSession::Reconnect() {
     if (engine_ != DbEngine::PostgreSQL || inTransaction_)
         return false;
-    QSqlDatabase db = QSqlDatabase::database(name_, false);
-    db.close();
+    Disconnect();
     try {
         Connect();
     } catch (const DbError&) {
@@ -460,6 +487,7 @@ bool DbSession::Reconnect() {
 void DbSession::Close() {
     if (name_.isEmpty())
         return;
+    DropKept();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
@@ -629,10 +657,31 @@ void DbSession::CheckFileInPlace() const {
 }
 
 QSqlQuery DbSession::Exec(const QString& sql, const QVariantList& params) {
+    QSqlQuery query;
+    Execute(sql, params, false, query);
+    return query;
+}
+
+std::vector<QVariantList> DbSession::ReadKept(const QString& sql, const QVariantList& params) {
+    QSqlQuery fresh;
+    QSqlQuery* query = Execute(sql, params, engine_ == DbEngine::PostgreSQL, fresh);
+    std::vector<QVariantList> rows;
+    const int columns = query->record().count();
+    while (query->next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << query->value(i);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QSqlQuery* DbSession::Execute(const QString& sql, const QVariantList& params, bool keep, QSqlQuery& fresh) {
     if (name_.isEmpty())
         throw DbError("database not open");
     if (lost_) {
-        QSqlDatabase::database(name_, false).close();
+        Disconnect();
         lost_ = false;
     }
     CheckFileInPlace();
@@ -643,32 +692,54 @@ QSqlQuery DbSession::Exec(const QString& sql, const QVariantList& params) {
                           DbError::Kind::Connection);
         Connect();
     }
+    // A connection holds a few dozen list statements at most (sort orders and searches).
+    constexpr std::size_t kKeptStatements = 64;
+    if (keep && kept_.size() >= kKeptStatements && !kept_.count(sql))
+        DropKept();
     for (int attempt = 0;; ++attempt) {
-        QSqlQuery query(QSqlDatabase::database(name_, false));
+        QSqlQuery* query = &fresh;
+        bool prepared = false;
+        if (keep) {
+            const auto [at, added] = kept_.try_emplace(sql, QSqlDatabase::database(name_, false));
+            query = &at->second;
+            prepared = !added;
+        } else {
+            fresh = QSqlQuery(QSqlDatabase::database(name_, false));
+        }
         // On the server the whole result arrives inside the call the watchdog bounds, not row by
         // row while the caller reads it.
-        query.setForwardOnly(engine_ != DbEngine::PostgreSQL);
-        const bool ok = Guarded(
-            [&] {
-                if (engine_ == DbEngine::PostgreSQL && params.isEmpty()) {
-                    // The server prepares only queries and row changes; schema statements and
-                    // transaction control run as they are.
-                    return query.exec(sql);
-                }
-                if (!query.prepare(sql))
-                    return false;
-                for (int i = 0; i < params.size(); ++i)
-                    query.bindValue(i, params[i]);
-                return query.exec();
-            },
-            sql);
+        if (!prepared)
+            query->setForwardOnly(engine_ != DbEngine::PostgreSQL);
+        bool ok = false;
+        try {
+            ok = Guarded(
+                [&] {
+                    if (!prepared && !keep && engine_ == DbEngine::PostgreSQL && params.isEmpty()) {
+                        // The server prepares only queries and row changes; schema statements and
+                        // transaction control run as they are.
+                        return query->exec(sql);
+                    }
+                    if (!prepared && !query->prepare(sql))
+                        return false;
+                    for (int i = 0; i < params.size(); ++i)
+                        query->bindValue(i, params[i]);
+                    return query->exec();
+                },
+                sql);
+        } catch (const DbError&) {
+            if (keep)
+                kept_.erase(sql);
+            throw;
+        }
         if (ok) {
             // A write outside a transaction is on disk now: in a file that is still there?
             if (!inTransaction_)
                 CheckFileInPlace();
             return query;
         }
-        const QSqlError error = query.lastError();
+        const QSqlError error = query->lastError();
+        if (keep)
+            kept_.erase(sql); // prepared again on the next call, or on the new connection
         // A statement the server cancelled for its time is not tried again: it would wait as long.
         if (attempt == 0 && KindOf(error, true) == DbError::Kind::Connection &&
             error.nativeErrorCode() != kStatementCancelled && Reconnect())
@@ -682,6 +753,11 @@ QVariant DbSession::Scalar(const QString& sql, const QVariantList& params) {
     if (!query.next())
         return {};
     return query.value(0);
+}
+
+QVariant DbSession::ScalarKept(const QString& sql, const QVariantList& params) {
+    const auto rows = ReadKept(sql, params);
+    return rows.empty() || rows.front().isEmpty() ? QVariant() : rows.front().front();
 }
 
 int DbSession::InsertReturningKey(const QString& sql, const QVariantList& params) {

@@ -8,11 +8,13 @@
 #include <QVariantList>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace oruk {
 
@@ -103,8 +105,13 @@ public:
 
     // Runs one statement with positional parameters ("?"); throws DbError on failure.
     QSqlQuery Exec(const QString& sql, const QVariantList& params = {});
+    // Every row of a read that runs again and again with new values (each page and search of a
+    // list), each row its columns' values: on the server the statement is prepared once per
+    // connection and kept, which saves the parse and two round trips on every later call.
+    std::vector<QVariantList> ReadKept(const QString& sql, const QVariantList& params);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant Scalar(const QString& sql, const QVariantList& params = {});
+    QVariant ScalarKept(const QString& sql, const QVariantList& params);
     // An INSERT ending in "RETURNING MKEY": the new row's key.
     int InsertReturningKey(const QString& sql, const QVariantList& params);
     // A scrollable query for a Qt list model, which fetches its rows as the list shows them.
@@ -160,6 +167,14 @@ private:
     bool Guarded(const std::function<bool()>& call, const QString& what);
     // A read outside a transaction that lost its connection is tried once more on a new one.
     bool Reconnect();
+    // Runs one statement on a new query (`fresh`) or, with keep, on the one kept for its text;
+    // returns the query that holds the result.
+    QSqlQuery* Execute(const QString& sql, const QVariantList& params, bool keep, QSqlQuery& fresh);
+    // Closes the connection; the statements kept on it go first.
+    void Disconnect();
+    void DropKept();
+    // Statements prepared on the server by ReadKept, by their text; they belong to the connection.
+    std::map<QString, QSqlQuery> kept_;
     QString name_;
     std::filesystem::path file_;
     DbEngine engine_ = DbEngine::SQLite;

@@ -32,7 +32,7 @@ QString ConditionTable(const DbSession& db) {
 }
 
 // An index over case-blind text columns is built on the expression the queries compare by.
-void CreateIndex(DbSession& db, const QString& name, const QString& table, const QStringList& columns,
+QString IndexSql(const DbSession& db, const QString& name, const QString& table, const QStringList& columns,
                  const QStringList& noCase) {
     QStringList parts;
     for (const QString& c : columns) {
@@ -43,8 +43,22 @@ void CreateIndex(DbSession& db, const QString& name, const QString& table, const
             part += " NULLS FIRST";
         parts << part;
     }
-    db.Exec(QString("CREATE INDEX %1 ON %2 (%3)").arg(name, table, parts.join(", ")));
+    QString sql = QString("CREATE INDEX %1 ON %2 (%3)").arg(name, table, parts.join(", "));
+    // The server answers a count over a range of folded text (a search's position in the list)
+    // from the index alone only when the index holds the text column itself too.
+    if (db.IsServer() && table == "MECUST" && noCase.contains(columns.first()))
+        sql += " INCLUDE (" + columns.first() + ")";
+    return sql;
 }
+
+void CreateIndex(DbSession& db, const QString& name, const QString& table, const QStringList& columns,
+                 const QStringList& noCase) {
+    db.Exec(IndexSql(db, name, table, columns, noCase));
+}
+
+const QStringList kSubjectTextColumns = {"CUSTNO", "NAME", "TEL", "ADDR", "EMAIL", "TEL2", "TEL3"};
+const char* const kSubjectSortColumns[] = {"CUSTNO", "NAME", "SEX",   "DBIRTH", "PREMEA",
+                                           "TEL",    "ADDR", "EMAIL", "TEL2",   "TEL3"};
 
 } // namespace
 
@@ -62,12 +76,9 @@ void CreateMainTables(DbSession& db) {
             " DEFAULT '', MEMO TEXT DEFAULT '', PREMEA " + real +
             " DEFAULT 0, BType TEXT DEFAULT '', Height " + real + " DEFAULT 0, Weight " + real +
             " DEFAULT 0, CustCat TEXT DEFAULT '', CustFG TEXT DEFAULT '', PrtFG INTEGER DEFAULT 0)");
-    const QStringList subjectText = {"CUSTNO", "NAME", "TEL", "ADDR", "EMAIL", "TEL2", "TEL3"};
     // One index per sort field: the first screen of any sort order is read from an index.
-    for (const char* col :
-         {"CUSTNO", "NAME", "SEX", "DBIRTH", "PREMEA", "TEL", "ADDR", "EMAIL", "TEL2", "TEL3"})
-        CreateIndex(db, QString("MeCust_%1").arg(col), "MECUST",
-                    db.IsServer() ? QStringList{col, "rowid"} : QStringList{col}, subjectText);
+    for (const char* col : kSubjectSortColumns)
+        db.Exec(SubjectSortIndexSql(db, col));
     db.Exec("CREATE TABLE MEDATA (MKEY " + db.KeyColumnType() + ", CUSTNO " + nc + " DEFAULT '', MEDATE " +
             real + " DEFAULT 0, MEVOTA INTEGER DEFAULT 0" + PointColumns(db) +
             ", STD TEXT DEFAULT '', MEMO1 TEXT DEFAULT '', MEMO2 TEXT DEFAULT '', AutoKey TEXT DEFAULT '', "
@@ -82,6 +93,19 @@ void CreateMainTables(DbSession& db) {
             "DEFAULT '', "
             "ProDsc TEXT DEFAULT '', ProFG1 INTEGER DEFAULT 0)");
     db.Exec("CREATE INDEX ProGrp ON MEProGP(ProGrp)");
+}
+
+QString SubjectSortIndexName(const QString& column) {
+    return "MeCust_" + column;
+}
+
+QString SubjectSortIndexSql(const DbSession& db, const QString& column, const QString& name) {
+    return IndexSql(db, name.isEmpty() ? SubjectSortIndexName(column) : name, "MECUST",
+                    db.IsServer() ? QStringList{column, "rowid"} : QStringList{column}, kSubjectTextColumns);
+}
+
+QStringList SubjectTextSortColumns() {
+    return kSubjectTextColumns;
 }
 
 void CreateTextTables(DbSession& db) {

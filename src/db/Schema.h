@@ -26,6 +26,12 @@ inline constexpr const char* PictureFolder = "Data";
 // MEPRDT, MEProGP with their indexes. Yes/no columns hold 0/1, dates days since 1899-12-30 in a
 // REAL, pictures the image file's bytes in a BLOB.
 void CreateMainTables(DbSession& db);
+// The subject list's index over one sort column (on the server with the row id that breaks ties
+// in the list's order), as this engine builds it; named MeCust_<column> unless `name` is given.
+QString SubjectSortIndexName(const QString& column);
+QString SubjectSortIndexSql(const DbSession& db, const QString& column, const QString& name = {});
+// The sort columns compared without letter case (CUSTNO, NAME, the telephones, ADDR, EMAIL).
+QStringList SubjectTextSortColumns();
 // The reference texts (MEMTDB).
 void CreateTextTables(DbSession& db);
 // The reference programs: MEPRO with its advice columns and MEPRDT.

@@ -3,6 +3,7 @@
 #include "core/FileOps.h"
 #include "db/NumberKey.h"
 #include "db/Schema.h"
+#include "db/ServerListIndexes.h"
 #include "db/ServerSubjectCount.h"
 
 #include <QSqlError>
@@ -135,6 +136,7 @@ void PrepareServerSchema(DbSession& db) {
         throw DbError(kMsgForeignServerDatabase);
     }
     EnsureServerSubjectCount(db);
+    EnsureServerListIndexes(db);
 }
 
 void CopyTableRows(DbSession& from, DbSession& to, const QString& table, const QStringList& columns,
@@ -230,7 +232,18 @@ MigrationResult MigrateToServer(DbSession& local, DbSession& server) {
     }
     tx.Commit();
     result.ok = true;
+    RefreshServerListStatistics(server);
     return result;
+}
+
+void RefreshServerListStatistics(DbSession& server) {
+    if (!server.IsServer())
+        return;
+    try {
+        server.Exec("VACUUM (ANALYZE) MECUST");
+    } catch (const DbError&) {
+        // Not the table's owner, or the server is busy: its own maintenance does it later.
+    }
 }
 
 std::optional<std::string> ReadMainDatabaseSetting(const fs::path& workDir) {

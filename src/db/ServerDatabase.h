@@ -50,6 +50,12 @@ struct MigrationResult {
 };
 MigrationResult MigrateToServer(DbSession& local, DbSession& server);
 
+// After the subjects were replaced in bulk (an import, the copy above): the server's statistics
+// and its map of settled pages are brought up to date at once, so the list's counts are read from
+// its indexes alone and planned on the real number of rows, not only after the server's own
+// maintenance comes round. Outside a transaction; a failure changes nothing and is let pass.
+void RefreshServerListStatistics(DbSession& server);
+
 // Every column of a main-database table as the schema defines it, in definition order.
 QStringList MainTableColumns(const QString& table);
 inline const QStringList kMainTables = {"MECUST", "MEDATA", "MEPRO", "MEPRDT", "MEProGP"};

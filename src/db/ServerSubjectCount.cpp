@@ -55,7 +55,7 @@ void EnsureServerSubjectCount(DbSession& db) {
 std::optional<long long> KeptSubjectCount(DbSession& db) {
     if (!db.KeepsSubjectCount())
         return std::nullopt;
-    return db.Scalar(QString("SELECT n FROM %1").arg(kCountTable)).toLongLong();
+    return db.ScalarKept(QString("SELECT n FROM %1").arg(kCountTable), {}).toLongLong();
 }
 
 } // namespace oruk

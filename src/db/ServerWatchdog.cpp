@@ -41,14 +41,19 @@ ServerWatchdog::~ServerWatchdog() {
 }
 
 void ServerWatchdog::Arm(int socket, std::chrono::milliseconds limit) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         socket_ = socket;
         deadline_ = std::chrono::steady_clock::now() + limit;
         armed_ = socket >= 0;
         fired_ = false;
+        // A watcher already due to wake before this deadline looks again then: calls that follow
+        // each other closely cost no thread switch.
+        wake = armed_ && deadline_ < wakeAt_;
     }
-    wake_.notify_all();
+    if (wake)
+        wake_.notify_all();
 }
 
 bool ServerWatchdog::Disarm() {
@@ -62,16 +67,18 @@ bool ServerWatchdog::Disarm() {
 void ServerWatchdog::Watch() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        if (!armed_) {
-            wake_.wait(lock);
-        } else if (std::chrono::steady_clock::now() >= deadline_) {
+        if (armed_ && std::chrono::steady_clock::now() >= deadline_) {
             // Under the lock: Disarm() cannot return in between, so only a call still waiting
             // is cut off.
             ::shutdown(socket_, SHUT_RDWR);
             fired_ = true;
             armed_ = false;
+        } else if (armed_) {
+            wakeAt_ = deadline_;
+            wake_.wait_until(lock, wakeAt_);
         } else {
-            wake_.wait_until(lock, deadline_);
+            wakeAt_ = std::chrono::steady_clock::time_point::max();
+            wake_.wait(lock);
         }
     }
 }

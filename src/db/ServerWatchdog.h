@@ -33,6 +33,8 @@ private:
     std::condition_variable wake_;
     int socket_ = -1;
     std::chrono::steady_clock::time_point deadline_;
+    // When the watching thread looks next (max: only when woken).
+    std::chrono::steady_clock::time_point wakeAt_ = std::chrono::steady_clock::time_point::max();
     bool armed_ = false;
     bool fired_ = false;
     bool stop_ = false;

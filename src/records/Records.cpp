@@ -18,6 +18,12 @@ namespace oruk {
 
 namespace {
 
+// A row ReadKept read, read as a query's row is.
+struct ReadRow {
+    const QVariantList& values;
+    QVariant value(int i) const { return values.value(i); }
+};
+
 const char* const kSubjectColumns =
     "CUSTNO, NAME, SEX, DBIRTH, ADDR, TEL, TEL2, TEL3, EMAIL, MEMO, PREMEA, BType, "
     "Height, Weight, CustCat, CustFG, PrtFG";
@@ -29,8 +35,8 @@ QString MeasurementColumns() {
     return cols + ", STD, MEMO1, MEMO2, AutoKey, PrtFG";
 }
 
-// Reads "rowid, " + kSubjectColumns.
-Subject ReadSubject(const QSqlQuery& q) {
+// Reads "rowid, " + kSubjectColumns from a query's row or from a row read before.
+template <typename Row> Subject ReadSubject(const Row& q) {
     const int first = 1;
     Subject s;
     s.RowId = q.value(0).toLongLong();
@@ -290,12 +296,14 @@ std::vector<Subject> Records::ListSubjects(int sortColumn, int offset, int limit
     const bool asc = SortsAscending(sortColumn);
     const QString dir = asc ? "" : " DESC";
     // The row id breaks ties in the same direction, so the order is one index walk.
-    QSqlQuery q = db_.Exec(QString("SELECT rowid, %1 FROM MECUST ORDER BY %2%3%4, rowid%3 LIMIT ? OFFSET ?")
-                               .arg(kSubjectColumns, f, dir, db_.NullsAsSQLite(asc)),
-                           {limit, offset});
+    const auto read =
+        db_.ReadKept(QString("SELECT rowid, %1 FROM MECUST ORDER BY %2%3%4, rowid%3 LIMIT ? OFFSET ?")
+                         .arg(kSubjectColumns, f, dir, db_.NullsAsSQLite(asc)),
+                     {limit, offset});
     std::vector<Subject> rows;
-    while (q.next())
-        rows.push_back(ReadSubject(q));
+    rows.reserve(read.size());
+    for (const QVariantList& row : read)
+        rows.push_back(ReadSubject(ReadRow{row}));
     return rows;
 }
 
@@ -304,14 +312,16 @@ std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, 
     const QString f = SortExpression(sortColumn);
     const bool asc = SortsAscending(sortColumn);
     const QString dir = asc ? "" : " DESC";
-    QSqlQuery q = db_.Exec(QString("SELECT rowid, %1 FROM MECUST WHERE %2 ORDER BY %1%3%4, rowid%3 LIMIT 1")
-                               .arg(f, where, dir, db_.NullsAsSQLite(asc)),
-                           params);
-    if (!q.next())
+    const auto hit =
+        db_.ReadKept(QString("SELECT rowid, %1 FROM MECUST WHERE %2 ORDER BY %1%3%4, rowid%3 LIMIT 1")
+                         .arg(f, where, dir, db_.NullsAsSQLite(asc)),
+                     params);
+    if (hit.empty())
         return std::nullopt;
-    const qint64 rowid = q.value(0).toLongLong();
-    const QVariant value = q.value(1);
-    q.finish();
+    const qint64 rowid = hit.front().value(0).toLongLong();
+    const QVariant value = hit.front().value(1);
+    if (db_.IsServer())
+        return RowsAheadOnServer(f, asc, value, rowid);
     // Counted as the list orders them: NULL sorts before every value (first ascending, last
     // descending), which a plain comparison with NULL would never count.
     const QString before = asc ? "<" : ">";
@@ -330,6 +340,28 @@ std::optional<int> Records::PositionOfRow(int sortColumn, const QString& where, 
             QString("SELECT count(*) FROM MECUST WHERE %1 OR (%2 AND rowid %3 ?)").arg(ahead, tie, before),
             params2 + QVariantList{rowid})
         .toInt();
+}
+
+int Records::RowsAheadOnServer(const QString& f, bool asc, const QVariant& value, qint64 rowid) {
+    // The list's order is the index order (value NULLS FIRST, then rowid), read backwards when
+    // descending: the rows ahead are one range of that index each, counted from the index alone
+    // (a row comparison is a range; an OR of conditions would read the whole table).
+    const QString nulls = QString("(SELECT count(*) FROM MECUST WHERE %1 IS NULL)").arg(f);
+    QString sql;
+    QVariantList params;
+    if (value.isNull()) {
+        sql = asc ? QString("SELECT count(*) FROM MECUST WHERE %1 IS NULL AND rowid < ?").arg(f)
+                  : QString("SELECT (SELECT count(*) FROM MECUST WHERE %1 IS NOT NULL) + "
+                            "(SELECT count(*) FROM MECUST WHERE %1 IS NULL AND rowid > ?)")
+                        .arg(f);
+        params = {rowid};
+    } else {
+        sql = asc ? QString("SELECT %2 + (SELECT count(*) FROM MECUST WHERE (%1, rowid) < (?, ?))")
+                        .arg(f, nulls)
+                  : QString("SELECT count(*) FROM MECUST WHERE (%1, rowid) > (?, ?)").arg(f);
+        params = {value, rowid};
+    }
+    return db_.ScalarKept(sql, params).toInt();
 }
 
 std::optional<int> Records::PositionOfSubject(int sortColumn, const std::string& custNo) {

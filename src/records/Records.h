@@ -198,6 +198,8 @@ private:
     QString SortExpression(int sortColumn) const;
     QString MeasurementsOfNumber() const; // "CUSTNO = ?" for MEDATA, without letter case
     std::optional<int> PositionOfRow(int sortColumn, const QString& where, const QVariantList& params);
+    // How many rows the server's list shows before the row (value, rowid) of sort expression f.
+    int RowsAheadOnServer(const QString& f, bool asc, const QVariant& value, qint64 rowid);
     DbSession& db_;
 };
 

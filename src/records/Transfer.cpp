@@ -10,6 +10,7 @@
 #include "records/TransferAppend.h"
 #include "records/TransferColumns.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cerrno>
@@ -72,28 +73,53 @@ int RowCount(DbSession& db, const QString& schema, const QString& table) {
     return db.Scalar("SELECT count(*) FROM " + schema + "." + table).toInt();
 }
 
+// The folded number key column of subjects and programs; empty for the other tables.
+QString KeyColumnOf(const QString& table) {
+    return table == "MECUST" ? kSubjectKeyColumn : table == "MEPRO" ? kProgramKeyColumn : "";
+}
+
+// The columns of a transfer table the source has, and the values read for them from `from`.table
+// AS s: on import each through its conversion, with the folded number key last where the target
+// has that column.
+struct SourceColumns {
+    QStringList targets, values;
+};
+SourceColumns ReadColumns(DbSession& db, const QString& table, const QString& from, bool convert,
+                          bool targetHasKey) {
+    const auto present = db.Columns(table, from);
+    SourceColumns out;
+    for (const TransferColumn& c : TransferColumnsOf(table)) {
+        if (!present.count(c.name.toLower().toStdString()))
+            continue;
+        out.targets << c.name;
+        out.values << (convert ? StrictConversionSql(c.kind, "s." + Quoted(c.name)) : "s." + Quoted(c.name));
+    }
+    // Imported subjects and programs get their folded number key in the same statement.
+    const QString key = KeyColumnOf(table);
+    if (convert && !key.isEmpty() && targetHasKey) {
+        out.values << "oruk_fold(" + out.values.first() + ")";
+        out.targets << key;
+    }
+    return out;
+}
+
+// Whether `target` (in `schema` of a file; a server has one) has the number key column of `table`.
+bool HasKeyColumn(DbSession& db, const QString& table, const QString& target, const QString& schema) {
+    const QString key = KeyColumnOf(table);
+    return !key.isEmpty() && (schema.isEmpty() ? db.Columns(target) : db.Columns(target, schema))
+                                 .count(key.toLower().toStdString());
+}
+
 // Copies one table between two attached schemas, into the table of that name or into `into`. On
 // import every value goes through its conversion; columns the source lacks are left out and keep
 // their defaults. Returns the columns written.
 QStringList CopyRows(DbSession& db, const QString& table, const QString& from, const QString& to,
                      bool convert, ProgressParts& progress, const QString& into = {}) {
     const QString target = into.isEmpty() ? table : into;
-    const auto present = db.Columns(table, from);
-    QStringList targets, values;
-    for (const TransferColumn& c : TransferColumnsOf(table)) {
-        if (!present.count(c.name.toLower().toStdString()))
-            continue;
-        targets << c.name;
-        values << (convert ? StrictConversionSql(c.kind, "s." + Quoted(c.name)) : "s." + Quoted(c.name));
-    }
-    // Imported subjects and programs get their folded number key in the same statement.
-    const QString key = table == "MECUST" ? kSubjectKeyColumn : table == "MEPRO" ? kProgramKeyColumn : "";
-    if (convert && !key.isEmpty() && db.Columns(target, to).count(key.toLower().toStdString())) {
-        values << "oruk_fold(" + values.first() + ")";
-        targets << key;
-    }
+    const SourceColumns columns = ReadColumns(db, table, from, convert, HasKeyColumn(db, table, target, to));
+    const QStringList& targets = columns.targets;
     const QString insert = "INSERT INTO " + to + "." + target + " (" + targets.join(", ") + ") SELECT " +
-                           values.join(", ") + " FROM " + from + "." + table + " AS s";
+                           columns.values.join(", ") + " FROM " + from + "." + table + " AS s";
     const int rows = RowCount(db, from, table);
     if (table != "MEDATA" || rows < kMeasurementSlices) {
         db.Exec(insert + " ORDER BY " + TransferOrder(table));
@@ -236,7 +262,7 @@ std::vector<QStringList> ImportChecked(DbSession& db, const std::string& source,
     return sets;
 }
 
-// Where a server import stages the checked rows, beside the working copy.
+// Where an import appending to a server stages the checked rows, beside the working copy.
 fs::path StagingFile(const fs::path& workDir) {
     return workDir / ".MeTran-staging.db";
 }
@@ -301,25 +327,62 @@ void AppendToServer(DbSession& stage, DbSession& server, const std::vector<QStri
     AppendIncomingRows(server, incoming, observer, out);
 }
 
-// The staged rows go to the server in one transaction, in the order they were staged; the server
-// numbers them (MKEY) as a file database would.
-void SendStagedToServer(DbSession& stage, DbSession& server, const std::vector<QStringList>& sets,
-                        bool replace, ProgressParts& progress) {
+// Every value of one transfer table read, converted and checked by `reader` (the file attached
+// as xfer) and streamed into the server's table in the order a file import writes them. A value
+// that cannot be read ends the copy, and the import is refused naming it.
+void StreamTable(DbSession& reader, DbSession& server, const QString& table, ProgressParts& progress) {
+    const SourceColumns columns =
+        ReadColumns(reader, table, "xfer", true, HasKeyColumn(server, table, table, {}));
+    const QString order = table == "MEDATA" ? QString("s.rowid") : TransferOrder(table);
+    QSqlQuery rows = reader.Exec("SELECT " + columns.values.join(", ") + " FROM xfer." + table +
+                                 " AS s ORDER BY " + order);
+    const int n = static_cast<int>(columns.targets.size());
+    try {
+        server.CopyRowsIn(
+            table, columns.targets,
+            [&](QVariantList& values) {
+                if (!rows.next()) {
+                    // A conversion that failed ends the reading with its error, never as the end.
+                    if (rows.lastError().isValid())
+                        throw DbError(rows.lastError().text().toStdString());
+                    return false;
+                }
+                for (int i = 0; i < n; ++i)
+                    values << rows.value(i);
+                return true;
+            },
+            [&](int copied) { progress.Advance(copied); });
+    } catch (const DbError& e) {
+        if (IsUnreadableValue(e))
+            RequireReadableValues(reader, table);
+        throw;
+    }
+    progress.Advance(1);
+}
+
+// A replacing import into a server, which cannot attach the file: the file is read here, every
+// value converted and checked as for a file database, and the rows go straight into the server's
+// tables in one transaction of their own.
+void ReplaceOnServer(DbSession& server, const std::string& source, TransferChoice choice,
+                     ProgressParts& progress, TransferOutcome& out) {
+    DbSession reader(":memory:", DbMode::Create);
+    Attachment attach(reader, source);
+    RegisterTransferConversions(reader);
+    const std::vector<QStringList> sets = ChosenSets(reader, choice, out);
     for (const QStringList& set : sets)
         for (const QString& t : set)
-            progress.Plan(RowCount(stage, "main", t) + 1);
-    DbTransaction tx(server);
-    for (const QStringList& set : sets) {
-        if (replace)
+            progress.Plan(RowCount(reader, "xfer", t) + 1);
+    {
+        DbTransaction tx(server);
+        for (const QStringList& set : sets) {
             for (const QString& t : set)
                 server.Exec("DELETE FROM " + t);
-        for (const QString& t : set) {
-            CopyTableRows(stage, server, t, IncomingColumns(t), "rowid",
-                          [&](int copied) { progress.Advance(copied); });
-            progress.Advance(1);
+            for (const QString& t : set)
+                StreamTable(reader, server, t, progress);
         }
+        tx.Commit();
     }
-    tx.Commit();
+    RefreshServerListStatistics(server);
 }
 
 // The order an export reads the server's tables in, as a file database's export reads its own.
@@ -544,20 +607,8 @@ TransferOutcome ImportTransferDatabase(DbSession& main, const std::string& sourc
         } else if (!replace) {
             AppendToFile(main, source, choice, observer, out);
         } else if (main.IsServer()) {
-            // The server cannot attach the file: every check and conversion runs as it does for a
-            // file database, into a staging file, and the converted rows then go to the server in
-            // one transaction of their own.
-            std::vector<QStringList> sets;
-            {
-                DbSession stage(staging, DbMode::Create);
-                CreateMainTables(stage);
-                EnsureNumberKeys(stage);
-                ProgressParts checking(observer, 10, 50);
-                sets = ImportChecked(stage, source, choice, false, checking, out);
-                ProgressParts sending(observer, 50, 95);
-                SendStagedToServer(stage, main, sets, replace, sending);
-            }
-            RemoveWorkingCopy(staging);
+            ProgressParts sending(observer, 10, 95);
+            ReplaceOnServer(main, source, choice, sending, out);
         } else {
             ProgressParts progress(observer, 10, 95);
             // What a replace deletes can always be brought back: a checked backup comes first.

@@ -1,4 +1,5 @@
 #include "RecordsFixture.h"
+#include "db/ServerWatchdog.h"
 #include "programs/ProgramLibrary.h"
 #include "records/MeasurementSave.h"
 #include "records/Records.h"
@@ -8,7 +9,10 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace oruk::test {
 namespace {
@@ -97,6 +101,36 @@ TEST(ServerAddress, EncryptionOptionsAreReadAndCheckedInWords) {
         EXPECT_FALSE(ParseServerUrl(text, &why)) << text;
         EXPECT_NE(why.find(reason), std::string::npos) << text << ": " << why;
     }
+}
+
+// A call watched with a short limit after one watched with a long limit is still cut off at its
+// own limit, not at the earlier one's.
+TEST(ServerWatchdog, EachWatchEndsAtItsOwnLimit) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    struct Close {
+        int* ends;
+        ~Close() { ::close(ends[0]), ::close(ends[1]); }
+    } close{ends};
+    ServerWatchdog watchdog;
+    watchdog.Arm(ends[0], std::chrono::hours(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the watcher settles on that hour
+    EXPECT_FALSE(watchdog.Disarm());
+    watchdog.Arm(ends[0], std::chrono::milliseconds(50));
+    // The socket is shut down at the limit: the waiting read ends (well before a second).
+    pollfd wait{ends[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 5000), 1) << "the short watch never cut the call off";
+    char byte;
+    EXPECT_EQ(::recv(ends[0], &byte, 1, MSG_DONTWAIT), 0);
+    EXPECT_TRUE(watchdog.Disarm());
+    ::close(ends[0]), ::close(ends[1]);
+    // A call that ends in time is left alone.
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    watchdog.Arm(ends[0], std::chrono::milliseconds(200));
+    EXPECT_FALSE(watchdog.Disarm());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(::send(ends[1], "x", 1, 0), 1);
+    EXPECT_EQ(::recv(ends[0], &byte, 1, 0), 1);
 }
 
 class ServerDatabaseTest : public TempDirTest {
@@ -493,50 +527,160 @@ TEST_F(ServerDatabaseTest, AnImportCutOffByALostServerChangesNothingOnEitherSide
         ASSERT_TRUE(r.SaveMeasurement("NEW", m));
         ASSERT_TRUE(ExportTransfer(local, dir / "local", dir / "usb", {true, true}, observer).ok);
     }
-    {
-        // The copy to the server pauses at the measurement, after the subject went over.
-        DbSession admin(server->Address());
-        admin.Exec("CREATE FUNCTION pause_copy() RETURNS trigger LANGUAGE plpgsql AS "
-                   "$$ BEGIN PERFORM pg_sleep(60); RETURN NEW; END $$");
-        admin.Exec(
-            "CREATE TRIGGER pause_copy AFTER INSERT ON MEDATA FOR EACH ROW EXECUTE FUNCTION pause_copy()");
-    }
-    const ServerAddress address = server->Address();
-    auto halting = std::async(std::launch::async, [&] {
+    // Adding, then replacing: each cut off while its measurement goes over, then done again.
+    struct Case {
+        bool replace;
+        int subjectsBefore, measurementsBefore; // what the cut-off import must leave
+        int subjectsAfter;
+        bool oldKept;
+    };
+    for (const Case& c : {Case{false, 1, 0, 2, true}, Case{true, 2, 1, 1, false}}) {
+        SCOPED_TRACE(c.replace ? "replace" : "append");
         {
-            DbSession watch(address);
-            for (int i = 0; i < 300; ++i) {
-                if (watch.Scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
-                        .toInt() > 0)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
+            // The copy to the server pauses at the measurement, after the subject went over.
+            DbSession admin(server->Address());
+            admin.Exec("CREATE OR REPLACE FUNCTION pause_copy() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN PERFORM pg_sleep(60); RETURN NEW; END $$");
+            admin.Exec("CREATE TRIGGER pause_copy AFTER INSERT ON MEDATA FOR EACH ROW EXECUTE FUNCTION "
+                       "pause_copy()");
         }
-        return TestServerScript("halt", link);
-    });
-    const TransferOutcome out = ImportTransfer(*main, dir / "ws", dir / "usb", {true, true}, false, observer);
-    ASSERT_EQ(halting.get(), 0);
-    EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.message, "無法連線到資料庫伺服器 !! 請排除問題後重新匯入資料。");
-    EXPECT_TRUE(fs::is_empty(dir / "ws")); // neither the working copy nor the staged rows stay behind
-    EXPECT_TRUE(TransferFileAvailable(dir / "usb"));
+        const ServerAddress address = server->Address();
+        auto halting = std::async(std::launch::async, [&] {
+            {
+                DbSession watch(address);
+                for (int i = 0; i < 300; ++i) {
+                    if (watch.Scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
+                            .toInt() > 0)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+            return TestServerScript("halt", link);
+        });
+        const TransferOutcome out =
+            ImportTransfer(*main, dir / "ws", dir / "usb", {true, true}, c.replace, observer);
+        ASSERT_EQ(halting.get(), 0);
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.message, "無法連線到資料庫伺服器 !! 請排除問題後重新匯入資料。");
+        EXPECT_TRUE(fs::is_empty(dir / "ws")); // neither the working copy nor the staged rows stay behind
+        EXPECT_TRUE(TransferFileAvailable(dir / "usb"));
 
-    ASSERT_EQ(TestServerScript("resume", link), 0);
-    {
-        DbSession admin(server->Address());
-        admin.Exec("DROP TRIGGER pause_copy ON MEDATA");
+        ASSERT_EQ(TestServerScript("resume", link), 0);
+        {
+            DbSession admin(server->Address());
+            admin.Exec("DROP TRIGGER pause_copy ON MEDATA");
+        }
+        EXPECT_EQ(records.SubjectCount(), c.subjectsBefore);
+        EXPECT_TRUE(records.FindSubject("OLD"));
+        EXPECT_EQ(main->Scalar("SELECT count(*) FROM MEDATA").toInt(), c.measurementsBefore);
+        // Once the server is back the same import goes through.
+        const TransferOutcome again =
+            ImportTransfer(*main, dir / "ws", dir / "usb", {true, true}, c.replace, observer);
+        ASSERT_TRUE(again.ok) << again.message;
+        EXPECT_EQ(records.SubjectCount(), c.subjectsAfter);
+        EXPECT_EQ(records.MeasurementCount("NEW"), 1);
+        EXPECT_EQ(records.FindSubject("OLD").has_value(), c.oldKept);
     }
-    EXPECT_EQ(records.SubjectCount(), 1);
-    EXPECT_FALSE(records.FindSubject("NEW"));
-    EXPECT_EQ(main->Scalar("SELECT count(*) FROM MEDATA").toInt(), 0);
-    // Once the server is back the same import goes through.
-    const TransferOutcome again =
-        ImportTransfer(*main, dir / "ws", dir / "usb", {true, true}, false, observer);
-    ASSERT_TRUE(again.ok) << again.message;
-    EXPECT_EQ(records.SubjectCount(), 2);
-    EXPECT_EQ(records.MeasurementCount("NEW"), 1);
     main.reset();
     server.reset();
+}
+
+// The list's statements are prepared once on the connection and used again; a connection the
+// server cut off is replaced, and the statements are prepared anew on it.
+TEST_F(ServerDatabaseTest, ListStatementsAreKeptOnTheConnectionAndOutliveALostOne) {
+    ServerDatabase server;
+    auto db = OpenServerMainDatabase(server.Address());
+    Records records(*db);
+    for (const char* no : {"B2", "a1", "C3"}) {
+        Subject s;
+        s.CustNo = no;
+        s.Name = std::string("n") + no;
+        ASSERT_EQ(records.AddSubject(s).outcome, SubjectChange::Done);
+    }
+    const auto numbers = [&](int sort) {
+        std::vector<std::string> out;
+        for (const Subject& s : records.ListSubjects(sort, 0, 10))
+            out.push_back(s.CustNo);
+        return out;
+    };
+    const auto kept = [&] { return db->Scalar("SELECT count(*) FROM pg_prepared_statements").toInt(); };
+    const std::vector<std::string> ascending{"a1", "B2", "C3"}, descending{"C3", "B2", "a1"};
+    ASSERT_EQ(numbers(1), ascending);
+    ASSERT_EQ(records.Search(1, "c"), 2);
+    ASSERT_EQ(records.SubjectCount(), 3);
+    const int afterFirst = kept();
+    EXPECT_GT(afterFirst, 0);
+    // Again, with other values: the same statements answer, none is added.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(numbers(1), ascending);
+        EXPECT_EQ(records.Search(1, "b"), 1);
+        EXPECT_EQ(records.SubjectCount(), 3);
+    }
+    EXPECT_EQ(kept(), afterFirst);
+    EXPECT_EQ(numbers(-1), descending);
+
+    // The server ends this connection in a transaction (which is then lost, not retried): the
+    // next reads reconnect and prepare again.
+    const auto terminate = [&] {
+        DbSession admin(server.Address());
+        const qint64 pid = db->Scalar("SELECT pg_backend_pid()").toLongLong();
+        ASSERT_TRUE(admin.Scalar("SELECT pg_terminate_backend(?)", {pid}).toBool());
+    };
+    {
+        DbTransaction tx(*db);
+        terminate();
+        EXPECT_THROW(db->Exec("SELECT 1"), DbError);
+    }
+    EXPECT_EQ(numbers(1), ascending);
+    EXPECT_EQ(records.SubjectCount(), 3);
+    // And outside one, where the read that finds the connection gone is tried again at once.
+    terminate();
+    EXPECT_EQ(numbers(1), ascending);
+    EXPECT_EQ(records.Search(-1, "a"), 2);
+    EXPECT_EQ(numbers(-1), descending);
+    EXPECT_EQ(records.SubjectCount(), 3);
+}
+
+// A database an earlier version made has list indexes over the folded text alone; opening it
+// builds them again holding their column, so a search's count is read from the index alone, and
+// every answer stays the same.
+TEST_F(ServerDatabaseTest, OlderListIndexesAreBuiltAgainHoldingTheirColumn) {
+    ServerDatabase server;
+    const auto plainIndexes = [&](DbSession& db) {
+        return db
+            .Scalar("SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                    "WHERE i.indrelid = to_regclass('mecust') AND c.relname LIKE 'mecust\\_%' "
+                    "AND i.indnatts = i.indnkeyatts AND c.relname <> 'mecust_custkey'")
+            .toInt();
+    };
+    {
+        DbSession older(server.Address());
+        PrepareServerSchema(older);
+        // Text columns: their new indexes hold the column; the numeric ones stay as they were.
+        EXPECT_EQ(plainIndexes(older), 3); // SEX, DBIRTH, PREMEA
+        for (const char* col : {"CUSTNO", "NAME", "TEL", "ADDR", "EMAIL", "TEL2", "TEL3"}) {
+            older.Exec(QString("DROP INDEX MeCust_%1").arg(col));
+            older.Exec(
+                QString("CREATE INDEX MeCust_%1 ON MECUST ((lower(%1 COLLATE \"C\")) NULLS FIRST, rowid)")
+                    .arg(col));
+        }
+        ASSERT_EQ(plainIndexes(older), 10);
+        older.Exec("INSERT INTO MECUST (CUSTNO, CUSTKEY, NAME) VALUES ('b', 'b', 'Lin'), ('A', 'a', NULL), "
+                   "('c', 'c', 'lin')");
+    }
+    auto db = OpenServerMainDatabase(server.Address());
+    EXPECT_EQ(plainIndexes(*db), 3);
+    Records records(*db);
+    EXPECT_EQ(records.Search(2, "li"), 1); // after the NULL name, the first of the two equal names
+    EXPECT_EQ(records.Search(-2, "LIN"), 0);
+    EXPECT_EQ(records.Search(1, "C"), 2);
+    db->Exec("SET enable_seqscan = off"); // three rows: the table would do as well as any index
+    QSqlQuery plan = db->Exec("EXPLAIN SELECT count(*) FROM MECUST WHERE (lower((NAME) COLLATE \"C\"), "
+                              "rowid) < ('lin', 3)");
+    QString text;
+    while (plan.next())
+        text += plan.value(0).toString() + "\n";
+    EXPECT_TRUE(text.contains("Index Only Scan using mecust_name")) << text.toStdString();
 }
 
 TEST_F(ServerDatabaseTest, TheSettingIsOneLineBesideTheSettingsFile) {

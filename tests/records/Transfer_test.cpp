@@ -601,39 +601,45 @@ TEST_P(TransferTest, ValuesAreStoredAsTheirColumnsKind) {
         xfer.Exec("INSERT INTO MEPRO (ProNo, ProScal) VALUES ('P', 'yes')");
         xfer.Exec("INSERT INTO MEPRDT (ProNo, ProAGL, ProAGH, ProEng) VALUES ('P', '20', 64.6, NULL)");
     }
-    const auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, false, observer);
-    ASSERT_TRUE(in.ok) << in.message;
-    // The values as read back, the same on both engines.
-    const std::pair<const char*, const char*> expected[] = {
-        {"SELECT NAME, SEX, PRTFG, DBIRTH, PREMEA, HEIGHT FROM MECUST WHERE CUSTNO = 'K1'",
-         "123|1|1|45293|45000.5|0"},
-        {"SELECT NAME, SEX, DBIRTH, PRTFG, PREMEA, HEIGHT FROM MECUST WHERE CUSTNO = 'K2'", "|0|0|0|7|172.5"},
-        {"SELECT MEDATE, MEVOTA, ME1, ME2, STD FROM MEDATA", "45000.25|0|12.5|-30|42"},
-        {"SELECT ProScal FROM MEPRO", "1"},
-        // The folded number keys are set for the copied subjects and programs.
-        {"SELECT CUSTKEY FROM MECUST WHERE CUSTNO = 'K1'", "k1"},
-        {"SELECT ProKey FROM MEPRO", "p"},
-        {"SELECT ProAGL, ProAGH, ProEng FROM MEPRDT", "20|65|0"},
-    };
-    for (const auto& [sql, value] : expected) {
-        QSqlQuery q = b.Exec(sql);
-        ASSERT_TRUE(q.next()) << sql;
-        QStringList got;
-        for (int c = 0; c < q.record().count(); ++c)
-            got << q.value(c).toString();
-        EXPECT_EQ(got.join('|').toStdString(), value) << sql;
+    // Added to the empty database, and replacing what is there: the same values either way.
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "append");
+        const auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, replace, observer);
+        ASSERT_TRUE(in.ok) << in.message;
+        EXPECT_EQ(b.Scalar("SELECT count(*) FROM MECUST").toInt(), 2);
+        // The values as read back, the same on both engines.
+        const std::pair<const char*, const char*> expected[] = {
+            {"SELECT NAME, SEX, PRTFG, DBIRTH, PREMEA, HEIGHT FROM MECUST WHERE CUSTNO = 'K1'",
+             "123|1|1|45293|45000.5|0"},
+            {"SELECT NAME, SEX, DBIRTH, PRTFG, PREMEA, HEIGHT FROM MECUST WHERE CUSTNO = 'K2'",
+             "|0|0|0|7|172.5"},
+            {"SELECT MEDATE, MEVOTA, ME1, ME2, STD FROM MEDATA", "45000.25|0|12.5|-30|42"},
+            {"SELECT ProScal FROM MEPRO", "1"},
+            // The folded number keys are set for the copied subjects and programs.
+            {"SELECT CUSTKEY FROM MECUST WHERE CUSTNO = 'K1'", "k1"},
+            {"SELECT ProKey FROM MEPRO", "p"},
+            {"SELECT ProAGL, ProAGH, ProEng FROM MEPRDT", "20|65|0"},
+        };
+        for (const auto& [sql, value] : expected) {
+            QSqlQuery q = b.Exec(sql);
+            ASSERT_TRUE(q.next()) << sql;
+            QStringList got;
+            for (int c = 0; c < q.record().count(); ++c)
+                got << q.value(c).toString();
+            EXPECT_EQ(got.join('|').toStdString(), value) << sql;
+        }
+        if (OnServer())
+            continue; // the server's columns have one type each
+        // A file database keeps each value in its column's storage class.
+        const std::pair<const char*, const char*> classes[] = {
+            {"SELECT typeof(NAME) || typeof(SEX) || typeof(HEIGHT) FROM MECUST WHERE CUSTNO = 'K1'",
+             "textintegerreal"},
+            {"SELECT typeof(MEDATE) || typeof(STD) FROM MEDATA", "realtext"},
+            {"SELECT typeof(ProAGL) || typeof(ProEng) FROM MEPRDT", "integerreal"},
+        };
+        for (const auto& [sql, value] : classes)
+            EXPECT_EQ(b.Scalar(sql).toString().toStdString(), value) << sql;
     }
-    if (OnServer())
-        return; // the server's columns have one type each
-    // A file database keeps each value in its column's storage class.
-    const std::pair<const char*, const char*> classes[] = {
-        {"SELECT typeof(NAME) || typeof(SEX) || typeof(HEIGHT) FROM MECUST WHERE CUSTNO = 'K1'",
-         "textintegerreal"},
-        {"SELECT typeof(MEDATE) || typeof(STD) FROM MEDATA", "realtext"},
-        {"SELECT typeof(ProAGL) || typeof(ProEng) FROM MEPRDT", "integerreal"},
-    };
-    for (const auto& [sql, value] : classes)
-        EXPECT_EQ(b.Scalar(sql).toString().toStdString(), value) << sql;
 }
 
 TEST_P(TransferTest, TheBarMovesOnWithEachPartOfTheWork) {

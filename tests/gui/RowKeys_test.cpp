@@ -211,10 +211,12 @@ TEST_F(RowKeysTest, NoListKeepsTabToItself) {
          std::initializer_list<QWidget*>{&browser, &save, &compare, &programs, &groups, &files}) {
         const auto views = window->findChildren<QAbstractItemView*>();
         ASSERT_FALSE(views.isEmpty()) << window->objectName().toStdString();
-        for (QAbstractItemView* v : views)
-            if (v->focusPolicy() & Qt::TabFocus)
+        for (QAbstractItemView* v : views) {
+            if (v->focusPolicy() & Qt::TabFocus) {
                 EXPECT_FALSE(v->tabKeyNavigation())
                     << window->objectName().toStdString() << " " << v->objectName().toStdString();
+            }
+        }
     }
 }
 

@@ -19,6 +19,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Stops the server from another thread once one of its statements waits in pg_sleep (a trigger
+// placed by the test), so the workstation loses it in the middle of its work.
+std::future<int> HaltOnceAStatementSleeps(const ServerAddress& address, const std::string& link) {
+    return std::async(std::launch::async, [address, link] {
+        {
+            DbSession watch(address);
+            for (int i = 0; i < 300; ++i) {
+                if (watch.Scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
+                        .toInt() > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return TestServerScript("halt", link);
+    });
+}
+
 TEST(ServerAddress, AddressesAreReadAsLibpqWritesThem) {
     struct Case {
         const char* text;
@@ -446,18 +463,7 @@ TEST_F(ServerDatabaseTest, AServerStoppedInTheMiddleOfASaveLeavesNoRowAndTheSave
     const MeasurementRecord asTyped = r;
     // The server is stopped from another thread once the save waits inside its transaction.
     const ServerAddress address = server->Address();
-    auto halting = std::async(std::launch::async, [&] {
-        {
-            DbSession watch(address);
-            for (int i = 0; i < 300; ++i) {
-                if (watch.Scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
-                        .toInt() > 0)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-        return TestServerScript("halt", link);
-    });
+    auto halting = HaltOnceAStatementSleeps(address, link);
     std::string outcome = "saved";
     try {
         records.SaveMeasurement("S1", r);
@@ -545,18 +551,7 @@ TEST_F(ServerDatabaseTest, AnImportCutOffByALostServerChangesNothingOnEitherSide
                        "pause_copy()");
         }
         const ServerAddress address = server->Address();
-        auto halting = std::async(std::launch::async, [&] {
-            {
-                DbSession watch(address);
-                for (int i = 0; i < 300; ++i) {
-                    if (watch.Scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
-                            .toInt() > 0)
-                        break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-            }
-            return TestServerScript("halt", link);
-        });
+        auto halting = HaltOnceAStatementSleeps(address, link);
         const TransferOutcome out =
             ImportTransfer(*main, dir / "ws", dir / "usb", {true, true}, c.replace, observer);
         ASSERT_EQ(halting.get(), 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/Canvas.h"
+#include "charts/painter/KeptTexts.h"
 
 #include <QFont>
 #include <QImage>
@@ -45,8 +46,9 @@ public:
     // Printed pages (PDF files, printers) draw their texts with the paper faces.
     void SetPaperFonts(bool paper) { paperFonts_ = paper; }
 
-    // Every shape drawn by Qt afresh, none copied from a kept picture (ShapeSprites.h): the plain
-    // way the kept pictures are measured and compared against.
+    // Every shape and text drawn and measured by Qt afresh, none copied from a kept picture
+    // (ShapeSprites.h) or kept layout (KeptTexts.h): the plain way the kept ones are measured and
+    // compared against.
     void SetPlainQt(bool on) { plainQt_ = on; }
 
     void SetSize(int width, int height) {
@@ -60,6 +62,9 @@ private:
     void ApplyFont();
     QPen MakePen() const;
     const QImage* LoadPicture(const std::string& path);
+    bool RasterDevice() const;
+    // The kept measures of a text in the current font, with its glyph runs when shaped is asked.
+    KeptTexts::Layout& KeptText(const std::string& text, bool shaped);
     // Draws the ellipse (span16 == 0) or pie from a kept picture when it has been drawn before;
     // false when it is to be drawn directly.
     bool DrawKept(const QRectF& box, int start16, int span16);

@@ -2,8 +2,9 @@
 // (every section ticked) as a PDF at 600 dpi. Each screen paint shows a new subject (the values
 // move a little every time), so nothing that follows the data is ever found kept from before; a
 // repaint of one subject (a resized or uncovered box) is measured apart. Baselines measured in the
-// same run: every shape drawn by Qt afresh (the painting as it was), a plain white fill of the
-// same image (the floor every chart pays) and the bar chart (the light charts' cost). After the
+// same run: every shape and text drawn by Qt afresh (the painting before anything was kept), only
+// the texts laid out afresh (the painting before texts were kept), a plain white fill of the same
+// image (the floor every chart pays) and the bar chart (the light charts' cost). After the
 // usual output a summary puts each figure beside them; with --benchmark_repetitions the medians
 // are used. Wall clock on a shared machine is noisy: compare CPU times, run several times.
 //
@@ -74,20 +75,25 @@ void Vary(AnalysisResult& r, const AnalysisResult& base, long n) {
     return RenderChartImage(kind, in, kBoxW, kBoxH);
 }
 
-// The same image painted with every shape drawn by Qt afresh.
-QImage PaintPlainQt(ChartKind kind, const ChartInput& in) {
+enum class Plain { None, Texts, All };
+
+// The same image painted with every shape and text, or only every text, drawn by Qt afresh.
+QImage PaintPlain(ChartKind kind, const ChartInput& in, Plain plain) {
     QImage image(kBoxW, kBoxH, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     PainterCanvas canvas(painter, kBoxW, kBoxH, 96);
-    canvas.SetPlainQt(true);
+    if (plain == Plain::All)
+        canvas.SetPlainQt(true);
+    else
+        canvas.SetPlainTexts(true);
     DrawScreenChart(kind, canvas, in);
     return image;
 }
 
 long paintCount = 0; // across benchmarks, so that no two paints show the same subject
 
-void ScreenChart(benchmark::State& state, bool plainQt, bool newSubject) {
+void ScreenChart(benchmark::State& state, Plain plain, bool newSubject) {
     EnsureGuiApplication();
     const Sample& s = TheSample();
     AnalysisResult r = s.result;
@@ -100,7 +106,7 @@ void ScreenChart(benchmark::State& state, bool plainQt, bool newSubject) {
     for (auto _ : state) {
         if (newSubject)
             Vary(r, s.result, ++paintCount);
-        QImage img = plainQt ? PaintPlainQt(kind, in) : PaintChartOnce(kind, in);
+        QImage img = plain != Plain::None ? PaintPlain(kind, in, plain) : PaintChartOnce(kind, in);
         benchmark::DoNotOptimize(img.bits());
     }
     state.SetLabel(std::string(ChartName(kind)));
@@ -116,17 +122,22 @@ void BM_PlainFill(benchmark::State& state) {
 BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
 
 void BM_ScreenChart(benchmark::State& state) {
-    ScreenChart(state, false, true);
+    ScreenChart(state, Plain::None, true);
 }
 BENCHMARK(BM_ScreenChart)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+void BM_ScreenChartTextsAfresh(benchmark::State& state) {
+    ScreenChart(state, Plain::Texts, true);
+}
+BENCHMARK(BM_ScreenChartTextsAfresh)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
 void BM_ScreenChartPlainQt(benchmark::State& state) {
-    ScreenChart(state, true, true);
+    ScreenChart(state, Plain::All, true);
 }
 BENCHMARK(BM_ScreenChartPlainQt)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 void BM_ScreenChartRepaint(benchmark::State& state) {
-    ScreenChart(state, false, false);
+    ScreenChart(state, Plain::None, false);
 }
 BENCHMARK(BM_ScreenChartRepaint)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
@@ -214,17 +225,21 @@ void PrintSummary(const SummaryReporter& rep) {
     if (bar)
         std::printf("  baseline bar chart:                        %.3f ms\n", bar->cpuMs);
     std::printf("  new subject every paint:\n");
-    std::printf("  %-16s %9s %9s %10s %9s %12s %7s  %s\n", "chart", "cpu ms", "wall ms", "less fill", "x bar",
-                "plain Qt ms", "x plain", "target 1.5 ms");
+    std::printf("  %-16s %9s %9s %10s %9s %12s %7s %12s %7s  %s\n", "chart", "cpu ms", "wall ms", "less fill",
+                "x bar", "texts afresh", "x texts", "plain Qt ms", "x plain", "target 1.5 ms");
     for (int k = 0; k <= 8; ++k) {
         const auto* f = find("BM_ScreenChart/" + std::to_string(k));
         if (!f)
             continue;
+        const auto* texts = find("BM_ScreenChartTextsAfresh/" + std::to_string(k));
         const auto* plain = find("BM_ScreenChartPlainQt/" + std::to_string(k));
         const double net = fill ? f->cpuMs - fill->cpuMs : f->cpuMs;
-        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f %12.3f %7.2f  %s\n", f->label.c_str(), f->cpuMs,
-                    f->realMs, net, bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0,
-                    plain ? plain->cpuMs : 0.0, plain && plain->cpuMs > 0 ? f->cpuMs / plain->cpuMs : 0.0,
+        auto ratio = [&](const SummaryReporter::Figure* base) {
+            return base && base->cpuMs > 0 ? f->cpuMs / base->cpuMs : 0.0;
+        };
+        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f %12.3f %7.2f %12.3f %7.2f  %s\n", f->label.c_str(),
+                    f->cpuMs, f->realMs, net, bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0,
+                    texts ? texts->cpuMs : 0.0, ratio(texts), plain ? plain->cpuMs : 0.0, ratio(plain),
                     f->cpuMs < 1.5 ? "met" : "NOT met");
     }
     std::printf("  same subject repainted:\n");

@@ -333,7 +333,7 @@ KeptTexts::Layout& PainterCanvas::KeptText(const std::string& text, bool shaped)
 
 void PainterCanvas::Text(int x, int y, const std::string& text) {
     p_.setBackgroundMode(Qt::TransparentMode);
-    if (plainQt_) {
+    if (plainTexts_) {
         ApplyFont();
         p_.setPen(ToQColor(font.colour));
         p_.drawText(QPointF(x, y + p_.fontMetrics().ascent()), QString::fromStdString(text));
@@ -354,7 +354,7 @@ void PainterCanvas::Text(int x, int y, const std::string& text) {
 }
 
 int PainterCanvas::TextWidth(const std::string& text) {
-    if (plainQt_) {
+    if (plainTexts_) {
         ApplyFont();
         return p_.fontMetrics().horizontalAdvance(QString::fromStdString(text));
     }
@@ -362,7 +362,7 @@ int PainterCanvas::TextWidth(const std::string& text) {
 }
 
 int PainterCanvas::TextHeight(const std::string&) {
-    if (plainQt_) {
+    if (plainTexts_) {
         ApplyFont();
         return p_.fontMetrics().height();
     }

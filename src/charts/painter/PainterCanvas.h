@@ -49,7 +49,9 @@ public:
     // Every shape and text drawn and measured by Qt afresh, none copied from a kept picture
     // (ShapeSprites.h) or kept layout (KeptTexts.h): the plain way the kept ones are measured and
     // compared against.
-    void SetPlainQt(bool on) { plainQt_ = on; }
+    void SetPlainQt(bool on) { plainQt_ = plainTexts_ = on; }
+    // Only the texts drawn and measured afresh (shapes still kept): the way before texts were kept.
+    void SetPlainTexts(bool on) { plainTexts_ = on; }
 
     void SetSize(int width, int height) {
         width_ = width;
@@ -75,6 +77,7 @@ private:
     int width_, height_, dpi_;
     bool paperFonts_ = false;
     bool plainQt_ = false;
+    bool plainTexts_ = false;
     std::map<std::string, QImage> pictures_;
 };
 

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -141,10 +142,32 @@ void BM_ScreenChartRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenChartRepaint)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The PDF file whose end of the job (Qt's writer embedding the fonts and writing the file) is
+// timed apart from the drawing of the pages.
+class EndTimedPdf : public PdfPrintDevice {
+public:
+    using PdfPrintDevice::PdfPrintDevice;
+    bool End() override {
+        const double start = ThreadCpuMs();
+        const bool ok = PdfPrintDevice::End();
+        endMs += ThreadCpuMs() - start;
+        return ok;
+    }
+    double endMs = 0;
+};
+
 // One printed report; its own name so that a profiler can count it alone.
-[[gnu::noinline]] bool PrintReportOnce(const std::string& path, const ReportInput& in) {
-    PdfPrintDevice device(path, 600);
-    return PrintAnalysisReport(device, in);
+[[gnu::noinline]] bool PrintReportOnce(const std::string& path, const ReportInput& in, double& endMs) {
+    EndTimedPdf device(path, 600);
+    const bool ok = PrintAnalysisReport(device, in);
+    endMs += device.endMs;
+    return ok;
 }
 
 void BM_FullReportPdf(benchmark::State& state) {
@@ -179,10 +202,12 @@ void BM_FullReportPdf(benchmark::State& state) {
         PdfPrintDevice warmUp(path, 600); // the paper faces are prepared once per process, outside the timing
         PrintAnalysisReport(warmUp, in);
     }
+    double endMs = 0;
     for (auto _ : state) {
-        if (!PrintReportOnce(path, in))
+        if (!PrintReportOnce(path, in, endMs))
             state.SkipWithError("report failed");
     }
+    state.counters["end_ms"] = benchmark::Counter(endMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FullReportPdf)->Unit(benchmark::kMillisecond);
 
@@ -203,10 +228,12 @@ public:
             f.cpuMs = run.GetAdjustedCPUTime(); // every benchmark reports in milliseconds
             f.realMs = run.GetAdjustedRealTime();
             f.label = run.report_label;
+            if (auto it = run.counters.find("end_ms"); it != run.counters.end())
+                f.endMs = it->second.value;
         }
     }
     struct Figure {
-        double cpuMs = -1, realMs = -1;
+        double cpuMs = -1, realMs = -1, endMs = -1;
         std::string label;
     };
     std::map<std::string, Figure> figures;
@@ -246,9 +273,16 @@ void PrintSummary(const SummaryReporter& rep) {
     for (int k = 0; k <= 8; ++k)
         if (const auto* f = find("BM_ScreenChartRepaint/" + std::to_string(k)))
             std::printf("  %-16s %9.3f %9.3f\n", f->label.c_str(), f->cpuMs, f->realMs);
-    if (const auto* pdf = find("BM_FullReportPdf"))
+    if (const auto* pdf = find("BM_FullReportPdf")) {
         std::printf("  %-16s %9.3f %9.3f %10s %9s  target 25 ms: %s\n", "report PDF", pdf->cpuMs, pdf->realMs,
                     "", "", pdf->cpuMs < 25 ? "met" : "NOT met");
+        // The five faces the report's texts need (Latin regular and bold, the bold serif figures,
+        // the CJK copy regular and bold) are each embedded when the job ends.
+        if (pdf->endMs >= 0)
+            std::printf(
+                "  %-16s %9.3f %9s  of which the job's end (fonts embedded, file written); pages %.3f\n",
+                "  job end", pdf->endMs, "", pdf->cpuMs - pdf->endMs);
+    }
 }
 
 } // namespace

@@ -1,9 +1,24 @@
 #include "charts/painter/KeptTexts.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace oruk {
+
+namespace {
+void ClearApplicationThread() {
+    KeptTexts::ThisThread().Clear();
+}
+} // namespace
 
 KeptTexts& KeptTexts::ThisThread() {
     thread_local KeptTexts texts;
+    thread_local bool clearedWithApplication = false;
+    if (!clearedWithApplication && QCoreApplication::instance() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        qAddPostRoutine(ClearApplicationThread);
+        clearedWithApplication = true;
+    }
     return texts;
 }
 

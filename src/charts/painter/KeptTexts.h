@@ -5,7 +5,6 @@
 #include <compare>
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <string>
 
 namespace oruk {
@@ -13,7 +12,8 @@ namespace oruk {
 // Texts a chart box draws again and again: its names, captions and the few hundred values a score
 // can print as. Resolving the font, its fallback faces and shaping the text cost more than drawing
 // the glyphs, so a text is measured and shaped once and its glyphs are drawn from what was kept.
-// One store per thread: fonts and glyph runs belong to the thread that made them.
+// One store per thread: fonts and glyph runs belong to the thread that made them. The application's
+// thread lets go of its store when the application object goes, while the fonts still exist.
 class KeptTexts {
 public:
     // Everything that decides the glyphs: the text, the font and the device resolution.

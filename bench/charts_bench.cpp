@@ -2,8 +2,9 @@
 // (every section ticked) as a PDF at 600 dpi. Each screen paint shows a new subject (the values
 // move a little every time), so nothing that follows the data is ever found kept from before; a
 // repaint of one subject (a resized or uncovered box) is measured apart. Baselines measured in the
-// same run: every shape drawn by Qt afresh (the painting as it was), a plain white fill of the
-// same image (the floor every chart pays) and the bar chart (the light charts' cost). After the
+// same run: every shape and text drawn by Qt afresh (the painting before anything was kept), only
+// the texts laid out afresh (the painting before texts were kept), a plain white fill of the same
+// image (the floor every chart pays) and the bar chart (the light charts' cost). After the
 // usual output a summary puts each figure beside them; with --benchmark_repetitions the medians
 // are used. Wall clock on a shared machine is noisy: compare CPU times, run several times.
 //
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -74,20 +76,25 @@ void Vary(AnalysisResult& r, const AnalysisResult& base, long n) {
     return RenderChartImage(kind, in, kBoxW, kBoxH);
 }
 
-// The same image painted with every shape drawn by Qt afresh.
-QImage PaintPlainQt(ChartKind kind, const ChartInput& in) {
+enum class Plain { None, Texts, All };
+
+// The same image painted with every shape and text, or only every text, drawn by Qt afresh.
+QImage PaintPlain(ChartKind kind, const ChartInput& in, Plain plain) {
     QImage image(kBoxW, kBoxH, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     PainterCanvas canvas(painter, kBoxW, kBoxH, 96);
-    canvas.SetPlainQt(true);
+    if (plain == Plain::All)
+        canvas.SetPlainQt(true);
+    else
+        canvas.SetPlainTexts(true);
     DrawScreenChart(kind, canvas, in);
     return image;
 }
 
 long paintCount = 0; // across benchmarks, so that no two paints show the same subject
 
-void ScreenChart(benchmark::State& state, bool plainQt, bool newSubject) {
+void ScreenChart(benchmark::State& state, Plain plain, bool newSubject) {
     EnsureGuiApplication();
     const Sample& s = TheSample();
     AnalysisResult r = s.result;
@@ -100,7 +107,7 @@ void ScreenChart(benchmark::State& state, bool plainQt, bool newSubject) {
     for (auto _ : state) {
         if (newSubject)
             Vary(r, s.result, ++paintCount);
-        QImage img = plainQt ? PaintPlainQt(kind, in) : PaintChartOnce(kind, in);
+        QImage img = plain != Plain::None ? PaintPlain(kind, in, plain) : PaintChartOnce(kind, in);
         benchmark::DoNotOptimize(img.bits());
     }
     state.SetLabel(std::string(ChartName(kind)));
@@ -116,24 +123,51 @@ void BM_PlainFill(benchmark::State& state) {
 BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
 
 void BM_ScreenChart(benchmark::State& state) {
-    ScreenChart(state, false, true);
+    ScreenChart(state, Plain::None, true);
 }
 BENCHMARK(BM_ScreenChart)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+void BM_ScreenChartTextsAfresh(benchmark::State& state) {
+    ScreenChart(state, Plain::Texts, true);
+}
+BENCHMARK(BM_ScreenChartTextsAfresh)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
 void BM_ScreenChartPlainQt(benchmark::State& state) {
-    ScreenChart(state, true, true);
+    ScreenChart(state, Plain::All, true);
 }
 BENCHMARK(BM_ScreenChartPlainQt)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 void BM_ScreenChartRepaint(benchmark::State& state) {
-    ScreenChart(state, false, false);
+    ScreenChart(state, Plain::None, false);
 }
 BENCHMARK(BM_ScreenChartRepaint)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The PDF file whose end of the job (Qt's writer embedding the fonts and writing the file) is
+// timed apart from the drawing of the pages.
+class EndTimedPdf : public PdfPrintDevice {
+public:
+    using PdfPrintDevice::PdfPrintDevice;
+    bool End() override {
+        const double start = ThreadCpuMs();
+        const bool ok = PdfPrintDevice::End();
+        endMs += ThreadCpuMs() - start;
+        return ok;
+    }
+    double endMs = 0;
+};
+
 // One printed report; its own name so that a profiler can count it alone.
-[[gnu::noinline]] bool PrintReportOnce(const std::string& path, const ReportInput& in) {
-    PdfPrintDevice device(path, 600);
-    return PrintAnalysisReport(device, in);
+[[gnu::noinline]] bool PrintReportOnce(const std::string& path, const ReportInput& in, double& endMs) {
+    EndTimedPdf device(path, 600);
+    const bool ok = PrintAnalysisReport(device, in);
+    endMs += device.endMs;
+    return ok;
 }
 
 void BM_FullReportPdf(benchmark::State& state) {
@@ -168,10 +202,12 @@ void BM_FullReportPdf(benchmark::State& state) {
         PdfPrintDevice warmUp(path, 600); // the paper faces are prepared once per process, outside the timing
         PrintAnalysisReport(warmUp, in);
     }
+    double endMs = 0;
     for (auto _ : state) {
-        if (!PrintReportOnce(path, in))
+        if (!PrintReportOnce(path, in, endMs))
             state.SkipWithError("report failed");
     }
+    state.counters["end_ms"] = benchmark::Counter(endMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FullReportPdf)->Unit(benchmark::kMillisecond);
 
@@ -192,10 +228,12 @@ public:
             f.cpuMs = run.GetAdjustedCPUTime(); // every benchmark reports in milliseconds
             f.realMs = run.GetAdjustedRealTime();
             f.label = run.report_label;
+            if (auto it = run.counters.find("end_ms"); it != run.counters.end())
+                f.endMs = it->second.value;
         }
     }
     struct Figure {
-        double cpuMs = -1, realMs = -1;
+        double cpuMs = -1, realMs = -1, endMs = -1;
         std::string label;
     };
     std::map<std::string, Figure> figures;
@@ -214,26 +252,37 @@ void PrintSummary(const SummaryReporter& rep) {
     if (bar)
         std::printf("  baseline bar chart:                        %.3f ms\n", bar->cpuMs);
     std::printf("  new subject every paint:\n");
-    std::printf("  %-16s %9s %9s %10s %9s %12s %7s  %s\n", "chart", "cpu ms", "wall ms", "less fill", "x bar",
-                "plain Qt ms", "x plain", "target 1.5 ms");
+    std::printf("  %-16s %9s %9s %10s %9s %12s %7s %12s %7s  %s\n", "chart", "cpu ms", "wall ms", "less fill",
+                "x bar", "texts afresh", "x texts", "plain Qt ms", "x plain", "target 1.5 ms");
     for (int k = 0; k <= 8; ++k) {
         const auto* f = find("BM_ScreenChart/" + std::to_string(k));
         if (!f)
             continue;
+        const auto* texts = find("BM_ScreenChartTextsAfresh/" + std::to_string(k));
         const auto* plain = find("BM_ScreenChartPlainQt/" + std::to_string(k));
         const double net = fill ? f->cpuMs - fill->cpuMs : f->cpuMs;
-        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f %12.3f %7.2f  %s\n", f->label.c_str(), f->cpuMs,
-                    f->realMs, net, bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0,
-                    plain ? plain->cpuMs : 0.0, plain && plain->cpuMs > 0 ? f->cpuMs / plain->cpuMs : 0.0,
+        auto ratio = [&](const SummaryReporter::Figure* base) {
+            return base && base->cpuMs > 0 ? f->cpuMs / base->cpuMs : 0.0;
+        };
+        std::printf("  %-16s %9.3f %9.3f %10.3f %9.2f %12.3f %7.2f %12.3f %7.2f  %s\n", f->label.c_str(),
+                    f->cpuMs, f->realMs, net, bar && bar->cpuMs > 0 ? f->cpuMs / bar->cpuMs : 0.0,
+                    texts ? texts->cpuMs : 0.0, ratio(texts), plain ? plain->cpuMs : 0.0, ratio(plain),
                     f->cpuMs < 1.5 ? "met" : "NOT met");
     }
     std::printf("  same subject repainted:\n");
     for (int k = 0; k <= 8; ++k)
         if (const auto* f = find("BM_ScreenChartRepaint/" + std::to_string(k)))
             std::printf("  %-16s %9.3f %9.3f\n", f->label.c_str(), f->cpuMs, f->realMs);
-    if (const auto* pdf = find("BM_FullReportPdf"))
+    if (const auto* pdf = find("BM_FullReportPdf")) {
         std::printf("  %-16s %9.3f %9.3f %10s %9s  target 25 ms: %s\n", "report PDF", pdf->cpuMs, pdf->realMs,
                     "", "", pdf->cpuMs < 25 ? "met" : "NOT met");
+        // The five faces the report's texts need (Latin regular and bold, the bold serif figures,
+        // the CJK copy regular and bold) are each embedded when the job ends.
+        if (pdf->endMs >= 0)
+            std::printf(
+                "  %-16s %9.3f %9s  of which the job's end (fonts embedded, file written); pages %.3f\n",
+                "  job end", pdf->endMs, "", pdf->cpuMs - pdf->endMs);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QPolygon>
 #include <QRectF>
 #include <QString>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -292,22 +293,80 @@ void PainterCanvas::Polygon(const std::vector<Point>& points) {
     p_.drawPolygon(poly);
 }
 
+bool PainterCanvas::RasterDevice() const {
+    return p_.paintEngine() && p_.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+KeptTexts::Layout& PainterCanvas::KeptText(const std::string& text, bool shaped) {
+    const QPaintDevice* device = p_.device();
+    const KeptTexts::Key key{text,
+                             font.name,
+                             font.size,
+                             font.bold,
+                             paperFonts_,
+                             device ? device->logicalDpiX() : 0,
+                             device ? device->logicalDpiY() : 0,
+                             p_.paintEngine() ? static_cast<int>(p_.paintEngine()->type()) : -1};
+    KeptTexts& store = KeptTexts::ThisThread();
+    KeptTexts::Layout* kept = store.Find(key);
+    if (!kept) {
+        ApplyFont();
+        const QFontMetrics fm = p_.fontMetrics();
+        KeptTexts::Layout made;
+        made.width = fm.horizontalAdvance(QString::fromStdString(text));
+        made.height = fm.height();
+        made.ascent = fm.ascent();
+        kept = &store.Keep(key, std::move(made));
+    }
+    if (shaped && !kept->shaped) {
+        ApplyFont();
+        QTextLayout layout(QString::fromStdString(text), p_.font(), p_.device());
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        kept->runs = layout.glyphRuns();
+        kept->baseline = line.isValid() ? line.ascent() : 0;
+        kept->shaped = true;
+    }
+    return *kept;
+}
+
 void PainterCanvas::Text(int x, int y, const std::string& text) {
-    ApplyFont();
     p_.setBackgroundMode(Qt::TransparentMode);
+    if (plainTexts_) {
+        ApplyFont();
+        p_.setPen(ToQColor(font.colour));
+        p_.drawText(QPointF(x, y + p_.fontMetrics().ascent()), QString::fromStdString(text));
+        return;
+    }
+    // Vector pages keep drawing the string itself, so that their text can be found and copied.
+    const bool fromRuns = RasterDevice();
+    const KeptTexts::Layout& kept = KeptText(text, fromRuns);
     p_.setPen(ToQColor(font.colour));
-    QFontMetrics fm = p_.fontMetrics();
-    p_.drawText(QPointF(x, y + fm.ascent()), QString::fromStdString(text));
+    if (!fromRuns) {
+        ApplyFont();
+        p_.drawText(QPointF(x, y + kept.ascent), QString::fromStdString(text));
+        return;
+    }
+    const QPointF origin(x, y + kept.ascent - kept.baseline);
+    for (const QGlyphRun& run : kept.runs)
+        p_.drawGlyphRun(origin, run);
 }
 
 int PainterCanvas::TextWidth(const std::string& text) {
-    ApplyFont();
-    return p_.fontMetrics().horizontalAdvance(QString::fromStdString(text));
+    if (plainTexts_) {
+        ApplyFont();
+        return p_.fontMetrics().horizontalAdvance(QString::fromStdString(text));
+    }
+    return KeptText(text, false).width;
 }
 
 int PainterCanvas::TextHeight(const std::string&) {
-    ApplyFont();
-    return p_.fontMetrics().height();
+    if (plainTexts_) {
+        ApplyFont();
+        return p_.fontMetrics().height();
+    }
+    return KeptText(std::string(), false).height;
 }
 
 const QImage* PainterCanvas::LoadPicture(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/Canvas.h"
+#include "charts/painter/KeptTexts.h"
 
 #include <QFont>
 #include <QImage>
@@ -45,9 +46,12 @@ public:
     // Printed pages (PDF files, printers) draw their texts with the paper faces.
     void SetPaperFonts(bool paper) { paperFonts_ = paper; }
 
-    // Every shape drawn by Qt afresh, none copied from a kept picture (ShapeSprites.h): the plain
-    // way the kept pictures are measured and compared against.
-    void SetPlainQt(bool on) { plainQt_ = on; }
+    // Every shape and text drawn and measured by Qt afresh, none copied from a kept picture
+    // (ShapeSprites.h) or kept layout (KeptTexts.h): the plain way the kept ones are measured and
+    // compared against.
+    void SetPlainQt(bool on) { plainQt_ = plainTexts_ = on; }
+    // Only the texts drawn and measured afresh (shapes still kept): the way before texts were kept.
+    void SetPlainTexts(bool on) { plainTexts_ = on; }
 
     void SetSize(int width, int height) {
         width_ = width;
@@ -60,6 +64,9 @@ private:
     void ApplyFont();
     QPen MakePen() const;
     const QImage* LoadPicture(const std::string& path);
+    bool RasterDevice() const;
+    // The kept measures of a text in the current font, with its glyph runs when shaped is asked.
+    KeptTexts::Layout& KeptText(const std::string& text, bool shaped);
     // Draws the ellipse (span16 == 0) or pie from a kept picture when it has been drawn before;
     // false when it is to be drawn directly.
     bool DrawKept(const QRectF& box, int start16, int span16);
@@ -70,6 +77,7 @@ private:
     int width_, height_, dpi_;
     bool paperFonts_ = false;
     bool plainQt_ = false;
+    bool plainTexts_ = false;
     std::map<std::string, QImage> pictures_;
 };
 

@@ -504,13 +504,9 @@ void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
                            const std::function<void(int rows)>& sent) {
     if (name_.isEmpty() || engine_ != DbEngine::PostgreSQL)
         throw DbError("database not open");
-    // The statement before makes sure the connection is up (reconnecting as Exec does).
-    Exec("SELECT 1");
-    PGconn* connection = ServerConnection(QSqlDatabase::database(name_, false));
-    if (!connection)
-        throw DbError("the server connection cannot take a copy");
     // Binary rows when the server's types of all the columns allow it: the server then parses no
-    // numbers. A column of another type (a table made elsewhere) sends the table as text.
+    // numbers. A column of another type (a table made elsewhere) sends the table as text. Reading
+    // the types also makes sure the connection is up (reconnecting as Exec does).
     std::map<QString, unsigned> types;
     {
         QSqlQuery q = Exec("SELECT lower(a.attname), a.atttypid::int FROM pg_catalog.pg_attribute a "
@@ -530,6 +526,9 @@ void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
         fields.push_back(*field);
     }
     const bool binary = !fields.empty();
+    PGconn* connection = ServerConnection(QSqlDatabase::database(name_, false));
+    if (!connection)
+        throw DbError("the server connection cannot take a copy");
     const QString sql =
         "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN" + (binary ? " (FORMAT binary)" : "");
     const auto fail = [&](const PGresult* result) {
@@ -573,7 +572,9 @@ void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
         }
         return error;
     };
-    constexpr int kPartBytes = 1 << 20;
+    // Parts well inside the socket's buffer: a send returns at once while the server still works
+    // on the parts before, so our reading and the server's writing overlap instead of taking turns.
+    constexpr int kPartBytes = 1 << 15;
     QByteArray part;
     part.reserve(kPartBytes + 4096);
     int rows = 0;

@@ -207,7 +207,9 @@ void AppendBinaryCopyRow(QByteArray& out, const std::vector<CopyField>& fields, 
                 out += bytes;
                 break;
             }
-            [[fallthrough]]; // other values go as their text, as the text format sends them
+            // A picture kept as text (or a number) is stored as the bytes of that text, as a file
+            // database keeps it, and not read as the server's escaped byte notation.
+            [[fallthrough]];
         case CopyField::Text: {
             // The length goes in front once the text is written.
             const qsizetype at = out.size();

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -129,6 +131,34 @@ void BM_DurableSave(benchmark::State& state) {
     }
 }
 
+// CPU seconds this process has used so far.
+double OwnCpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+// CPU seconds the server process serving `db` has used so far (the server runs on this machine);
+// 0 when it cannot be read.
+double ServerCpuSeconds(DbSession& db) {
+    const int pid = db.Scalar("SELECT pg_backend_pid()").toInt();
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // utime and stime are the 14th and 15th fields; the text after ")" starts at the 3rd.
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // Every subject and measurement brought back from a transfer file, replacing what is there: into
 // the SQLite file and into the server (socket) in the same iteration, so the ratio compares like
 // with like on a machine whose load changes.
@@ -143,14 +173,19 @@ void BM_ImportReplaceAll(benchmark::State& state) {
         state.SkipWithError(exported.message.c_str());
         return;
     }
-    double seconds[2] = {0, 0};
+    double seconds[2] = {0, 0}, ownCpu[2] = {0, 0}, serverCpu = 0;
     for (auto _ : state) {
         for (int engine : {0, 1}) {
             const fs::path work = g_dir / ("work-" + std::to_string(engine));
             fs::create_directories(work);
+            const double cpuBefore = OwnCpuSeconds();
+            const double serverBefore = engine == 1 ? ServerCpuSeconds(Engine(engine)) : 0;
             const auto start = std::chrono::steady_clock::now();
             const auto in = ImportTransfer(Engine(engine), work, usb, {false, true}, true, observer);
             seconds[engine] += Seconds(start);
+            ownCpu[engine] += OwnCpuSeconds() - cpuBefore;
+            if (engine == 1)
+                serverCpu += ServerCpuSeconds(Engine(engine)) - serverBefore;
             if (!in.ok)
                 state.SkipWithError((std::string(EngineName(engine)) + ": " + in.message).c_str());
         }
@@ -160,6 +195,10 @@ void BM_ImportReplaceAll(benchmark::State& state) {
     state.counters["sqlite s"] = seconds[0] / n;
     state.counters["server s"] = seconds[1] / n;
     state.counters["ratio"] = seconds[1] / seconds[0];
+    // Where the time goes: this process's CPU in each import, and the server process's in its own.
+    state.counters["sqlite cpu"] = ownCpu[0] / n;
+    state.counters["server: our cpu"] = ownCpu[1] / n;
+    state.counters["server: its cpu"] = serverCpu / n;
 }
 
 void RegisterAll() {

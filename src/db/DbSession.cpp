@@ -1,5 +1,7 @@
 #include "db/DbSession.h"
 
+#include "db/CopyFormat.h"
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -136,58 +138,6 @@ FileIdentity(const std::filesystem::path& file) {
         return std::nullopt;
     return std::make_pair(static_cast<unsigned long long>(st.st_dev),
                           static_cast<unsigned long long>(st.st_ino));
-}
-
-// One value in COPY's text format: \\N is NULL; backslash and the row and column separators are
-// escaped, so any text arrives as it was.
-void AppendCopyValue(QByteArray& out, const QVariant& value) {
-    if (value.isNull()) {
-        out += "\\N";
-        return;
-    }
-    // Numbers are written straight into the row (a million rows hold tens of millions of them):
-    // the shortest text that reads back as the same double, and integers as they are.
-    char digits[32];
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (std::isnan(d))
-            out += "NaN";
-        else if (std::isinf(d))
-            out += d > 0 ? "Infinity" : "-Infinity";
-        else
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, d).ptr - digits);
-        return;
-    }
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, value.toLongLong()).ptr - digits);
-        return;
-    case QMetaType::QByteArray:
-        out += "\\\\x" + value.toByteArray().toHex();
-        return;
-    default:
-        break;
-    }
-    for (const char c : value.toString().toUtf8()) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
 }
 
 PGconn* ServerConnection(const QSqlDatabase& db) {
@@ -554,12 +504,33 @@ void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
                            const std::function<void(int rows)>& sent) {
     if (name_.isEmpty() || engine_ != DbEngine::PostgreSQL)
         throw DbError("database not open");
-    // The statement before makes sure the connection is up (reconnecting as Exec does).
-    Exec("SELECT 1");
+    // Binary rows when the server's types of all the columns allow it: the server then parses no
+    // numbers. A column of another type (a table made elsewhere) sends the table as text. Reading
+    // the types also makes sure the connection is up (reconnecting as Exec does).
+    std::map<QString, unsigned> types;
+    {
+        QSqlQuery q = Exec("SELECT lower(a.attname), a.atttypid::int FROM pg_catalog.pg_attribute a "
+                           "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped",
+                           {table.toLower()});
+        while (q.next())
+            types[q.value(0).toString()] = q.value(1).toUInt();
+    }
+    std::vector<CopyField> fields;
+    for (const QString& column : columns) {
+        const auto type = types.find(column.toLower());
+        const auto field = type == types.end() ? std::nullopt : CopyFieldOf(type->second);
+        if (!field) {
+            fields.clear();
+            break;
+        }
+        fields.push_back(*field);
+    }
+    const bool binary = !fields.empty();
     PGconn* connection = ServerConnection(QSqlDatabase::database(name_, false));
     if (!connection)
         throw DbError("the server connection cannot take a copy");
-    const QString sql = "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN";
+    const QString sql =
+        "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN" + (binary ? " (FORMAT binary)" : "");
     const auto fail = [&](const PGresult* result) {
         const QSqlError error = CopyError(connection, result);
         Fail(sql, error, true);
@@ -601,7 +572,9 @@ void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
         }
         return error;
     };
-    constexpr int kPartBytes = 1 << 20;
+    // Parts well inside the socket's buffer: a send returns at once while the server still works
+    // on the parts before, so our reading and the server's writing overlap instead of taking turns.
+    constexpr int kPartBytes = 1 << 15;
     QByteArray part;
     part.reserve(kPartBytes + 4096);
     int rows = 0;
@@ -621,20 +594,22 @@ void DbSession::CopyRowsIn(const QString& table, const QStringList& columns,
     QVariantList values;
     for (bool more = true; more;) {
         start();
+        if (binary)
+            part += BinaryCopyHeader();
         try {
             for (int inStatement = 0; inStatement < kRowsPerStatement && (more = next(values));
                  ++inStatement) {
-                for (int i = 0; i < values.size(); ++i) {
-                    if (i > 0)
-                        part += '\t';
-                    AppendCopyValue(part, values[i]);
-                }
-                part += '\n';
+                if (binary)
+                    AppendBinaryCopyRow(part, fields, columns, values);
+                else
+                    AppendTextCopyRow(part, values);
                 ++rows;
                 values.clear();
                 if (part.size() >= kPartBytes)
                     send();
             }
+            if (binary)
+                part += BinaryCopyTrailer();
             send();
         } catch (...) {
             // The server drops what it took of this copy; the connection is ready for the rollback.

@@ -122,7 +122,8 @@ public:
     QSqlQuery Prepare(const QString& sql);
     static void Run(QSqlQuery& query, const QVariantList& params);
     void RunPrepared(QSqlQuery& query, const QVariantList& params);
-    // Server only: rows streamed into a table in one COPY instead of a statement per batch. `next`
+    // Server only: rows streamed into a table by COPY instead of a statement per batch, as binary
+    // values where the columns' types allow (see CopyFormat.h), as text otherwise. `next`
     // fills the values of one row (in `columns` order) and says false when there are no more;
     // `sent` hears of every part of the rows sent. Throws DbError as Exec does; a failure (or a
     // throw from `next`) ends the copy with nothing of it kept.

@@ -139,27 +139,36 @@ void PrepareServerSchema(DbSession& db) {
     EnsureServerListIndexes(db);
 }
 
+void StreamRowsToServer(QSqlQuery& source, DbSession& to, const QString& table, const QStringList& columns,
+                        const std::function<void(int rows)>& sent,
+                        const std::function<DbError(const QSqlError&)>& readFailure) {
+    const int n = static_cast<int>(columns.size());
+    to.CopyRowsIn(
+        table, columns,
+        [&](QVariantList& values) {
+            if (!source.next()) {
+                if (source.lastError().isValid())
+                    throw readFailure(source.lastError());
+                return false;
+            }
+            for (int i = 0; i < n; ++i)
+                values << source.value(i);
+            return true;
+        },
+        sent);
+}
+
 void CopyTableRows(DbSession& from, DbSession& to, const QString& table, const QStringList& columns,
                    const QString& order, const std::function<void(int rows)>& copied, const QString& into) {
     if (to.IsServer()) {
         // The server takes a stream of rows far faster than statements of them.
         QSqlQuery source =
             from.Exec("SELECT " + columns.join(", ") + " FROM " + table + " ORDER BY " + order);
-        to.CopyRowsIn(
-            into.isEmpty() ? table : into, columns,
-            [&](QVariantList& values) {
-                if (!source.next()) {
-                    // A source that fails half-way must not pass for a complete copy.
-                    if (source.lastError().isValid())
-                        throw DbError("the rows to copy could not be read", DbError::Kind::Other,
-                                      source.lastError().text().toStdString());
-                    return false;
-                }
-                for (int i = 0; i < columns.size(); ++i)
-                    values << source.value(i);
-                return true;
-            },
-            copied);
+        StreamRowsToServer(source, to, into.isEmpty() ? table : into, columns, copied,
+                           [](const QSqlError& e) {
+                               return DbError("the rows to copy could not be read", DbError::Kind::Other,
+                                              e.text().toStdString());
+                           });
         return;
     }
     constexpr int kBatch = 200;

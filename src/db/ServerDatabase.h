@@ -41,6 +41,13 @@ void CopyTableRows(DbSession& from, DbSession& to, const QString& table, const Q
                    const QString& order, const std::function<void(int rows)>& copied = {},
                    const QString& into = {});
 
+// Streams every row of `source`, a read run on another session, into the server `to`'s `table` by
+// COPY, its values in `columns` order. A read that fails half-way never passes for the end of the
+// rows: the copy ends, nothing of it is kept, and `readFailure` of the read's error is thrown.
+void StreamRowsToServer(QSqlQuery& source, DbSession& to, const QString& table, const QStringList& columns,
+                        const std::function<void(int rows)>& sent,
+                        const std::function<DbError(const QSqlError&)>& readFailure);
+
 // Copies a working directory's SQLite main database into an empty server database, keys and all,
 // in one transaction. Refuses (nothing written) when the server database holds any row already.
 struct MigrationResult {

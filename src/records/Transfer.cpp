@@ -334,24 +334,14 @@ void StreamTable(DbSession& reader, DbSession& server, const QString& table, Pro
     const SourceColumns columns =
         ReadColumns(reader, table, "xfer", true, HasKeyColumn(server, table, table, {}));
     const QString order = table == "MEDATA" ? QString("s.rowid") : TransferOrder(table);
-    QSqlQuery rows = reader.Exec("SELECT " + columns.values.join(", ") + " FROM xfer." + table +
-                                 " AS s ORDER BY " + order);
-    const int n = static_cast<int>(columns.targets.size());
     try {
-        server.CopyRowsIn(
-            table, columns.targets,
-            [&](QVariantList& values) {
-                if (!rows.next()) {
-                    // A conversion that failed ends the reading with its error, never as the end.
-                    if (rows.lastError().isValid())
-                        throw DbError(rows.lastError().text().toStdString());
-                    return false;
-                }
-                for (int i = 0; i < n; ++i)
-                    values << rows.value(i);
-                return true;
-            },
-            [&](int copied) { progress.Advance(copied); });
+        // A conversion that failed ends the reading with its error, which names the value as
+        // unreadable; the first row's comes with the read's start.
+        QSqlQuery rows = reader.Exec("SELECT " + columns.values.join(", ") + " FROM xfer." + table +
+                                     " AS s ORDER BY " + order);
+        StreamRowsToServer(
+            rows, server, table, columns.targets, [&](int copied) { progress.Advance(copied); },
+            [](const QSqlError& e) { return DbError(e.text().toStdString()); });
     } catch (const DbError& e) {
         if (IsUnreadableValue(e))
             RequireReadableValues(reader, table);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -389,6 +390,69 @@ TEST_F(ServerDatabaseTest, RowsStreamedToTheServerArriveExactlyAndABadRowKeepsNo
     }
     EXPECT_EQ(db->Scalar("SELECT count(*) FROM MECUST").toInt(), 2);
     EXPECT_EQ(Records(*db).SubjectCount(), 2);
+}
+
+// Rows go as binary values when the server's types of all the copied columns allow it, as text
+// otherwise (here a NUMERIC column): values at the edges of their types arrive unchanged either
+// way, and a value its column cannot hold is refused in one piece, never cut off or wrapped.
+TEST_F(ServerDatabaseTest, EdgeValuesArriveUnchangedInBinaryAndTextRows) {
+    DbSession local(dir / "local.db", DbMode::Create);
+    local.Exec("CREATE TABLE edge (i INTEGER, b INTEGER, d REAL, t TEXT, p BLOB, n REAL)");
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<QVariantList> rows = {
+        {std::numeric_limits<qint32>::min(), std::numeric_limits<qint64>::min(),
+         std::numeric_limits<double>::max(), QString::fromUtf8("陳林 😀 \\N\t\n\\x41"),
+         QByteArray("\0\xff\\x", 4), 1.5},
+        {std::numeric_limits<qint32>::max(), std::numeric_limits<qint64>::max(),
+         -std::numeric_limits<double>::denorm_min(), "", QByteArray(""), -2},
+        {-1, -1, 0.1 + 0.2, "-12.5", QVariant(), 0},
+        {0, 0, -inf, QVariant(), QVariant(), QVariant()},
+        {QVariant(), QVariant(), inf, " ", QByteArray("a"), QVariant()},
+    };
+    for (const QVariantList& row : rows)
+        local.Exec("INSERT INTO edge VALUES (?, ?, ?, ?, ?, ?)", row);
+    const QStringList columns = {"i", "b", "d", "t", "p", "n"};
+
+    ServerDatabase server;
+    auto db = OpenServerMainDatabase(server.Address());
+    for (const char* table : {"edge_binary", "edge_text"}) {
+        SCOPED_TRACE(table);
+        db->Exec(QString("CREATE TABLE %1 (k SERIAL, i INTEGER, b BIGINT, d DOUBLE PRECISION, t TEXT, p "
+                         "BYTEA, n %2)")
+                     .arg(table, QString(table) == "edge_text" ? "NUMERIC" : "DOUBLE PRECISION"));
+        CopyTableRows(local, *db, "edge", columns, "rowid", {}, table);
+        QSqlQuery q = db->Exec(QString("SELECT i, b, d, t, p FROM %1 ORDER BY k").arg(table));
+        for (const QVariantList& want : rows) {
+            ASSERT_TRUE(q.next());
+            for (int c = 0; c < 5; ++c) {
+                SCOPED_TRACE(c);
+                const QVariant got = q.value(c);
+                ASSERT_EQ(got.isNull(), want[c].isNull());
+                if (want[c].isNull())
+                    continue;
+                if (c == 2)
+                    EXPECT_EQ(got.toDouble(), want[c].toDouble()); // every bit of the double
+                else if (c == 4)
+                    EXPECT_EQ(got.toByteArray(), want[c].toByteArray());
+                else
+                    EXPECT_EQ(got.toString(), want[c].toString());
+            }
+        }
+        EXPECT_FALSE(q.next());
+    }
+
+    // A fraction for an integer, a number beyond its range, a text that is no number: the copy
+    // fails and keeps nothing, the connection stays usable.
+    local.Exec("CREATE TABLE bad (i, n)");
+    for (const QVariant& value : {QVariant(2.5), QVariant(qint64(1) << 31), QVariant("12abc")}) {
+        SCOPED_TRACE(value.toString().toStdString());
+        local.Exec("DELETE FROM bad");
+        local.Exec("INSERT INTO bad VALUES (1, 1), (?, 1)", {value});
+        for (const char* table : {"edge_binary", "edge_text"}) {
+            EXPECT_THROW(CopyTableRows(local, *db, "bad", {"i", "n"}, "rowid", {}, table), DbError) << table;
+            EXPECT_EQ(db->Scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt(), 5) << table;
+        }
+    }
 }
 
 TEST_F(ServerDatabaseTest, AnotherRolesTablesTheWorkstationCannotSeeStillMakeTheDatabaseForeign) {

@@ -542,8 +542,11 @@ TEST_P(TransferTest, AValueThatCannotBeReadRefusesTheWholeImportNamingRowAndColu
         const char* column;
         const char* value; // an SQL literal put into the second row
         const char* expected;
+        int row = 2;
     };
     const Case cases[] = {
+        // The very first row read: its failure comes with the read's start.
+        {"MEDATA", "ME5", "'x'", "匯入檔案的 MEDATA 資料表第 1 筆資料，ME5 欄位的內容「x」無法作為數值", 1},
         {"MEDATA", "ME1", "'abc'", "匯入檔案的 MEDATA 資料表第 2 筆資料，ME1 欄位的內容「abc」無法作為數值"},
         {"MEDATA", "ME20", "'12,5'",
          "匯入檔案的 MEDATA 資料表第 2 筆資料，ME20 欄位的內容「12,5」無法作為數值"},
@@ -567,8 +570,9 @@ TEST_P(TransferTest, AValueThatCannotBeReadRefusesTheWholeImportNamingRowAndColu
             DbSession xfer(dir / "usb" / dbfiles::Transfer, DbMode::ReadWrite);
             xfer.Exec(
                 QString("UPDATE %1 SET %2 = %3 WHERE rowid = (SELECT rowid FROM %1 ORDER BY rowid LIMIT 1 "
-                        "OFFSET 1)")
-                    .arg(c.table, c.column, c.value));
+                        "OFFSET %4)")
+                    .arg(c.table, c.column, c.value)
+                    .arg(c.row - 1));
         }
         const auto in = ImportTransfer(b, dir / "b", dir / "usb", {true, true}, true, observer);
         EXPECT_FALSE(in.ok) << c.column;

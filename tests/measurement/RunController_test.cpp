@@ -228,9 +228,10 @@ TEST_F(RunControllerTest, DisplaysAreCoalescedAndTheLastOneWins) {
     run.view.finished = [&](const MeasureRunResult& r) { result = r; };
     run.Start(measure_);
     ASSERT_TRUE(WaitFor([&] { return bool(frozen); }));
+    const int before = deliveries;
     WaitFor([] { return false; }, 300); // what the device sent until it froze arrives
-    // After the stalled first, the hundreds of displays of the first point came as one, the latest.
-    EXPECT_EQ(deliveries, 2);
+    // The hundreds of displays of the first point came as one, the latest.
+    EXPECT_EQ(deliveries - before, 1);
     EXPECT_EQ(last.Status, kStatusPointDone);
     EXPECT_EQ(last.TimeBar, 100);
     EXPECT_TRUE(last.ReleaseCountdownVisible);

@@ -8,10 +8,6 @@
 
 namespace oruk {
 
-namespace {
-constexpr qint64 kFrameMs = 16; // one frame at 60 Hz
-} // namespace
-
 template <> class RunRelay<MeasuringRun> final : public MeasureObserver {
 public:
     using Controller = RunController<MeasuringRun>;
@@ -66,13 +62,7 @@ private:
 
 template <class Engine>
 RunController<Engine>::RunController(DeviceControl& device, SimulatedDevice* simulation)
-    : device_(device), simulation_(simulation) {
-    nextFrame_.setSingleShot(true);
-    QObject::connect(&nextFrame_, &QTimer::timeout, &gui_, [this] {
-        if (!closing_)
-            DeliverGathered();
-    });
-}
+    : device_(device), simulation_(simulation) {}
 
 template <class Engine> RunController<Engine>::~RunController() {
     closing_ = true;
@@ -111,8 +101,6 @@ void RunController<Engine>::Run(DeviceLink& link, std::uint64_t id, const Input&
     QMetaObject::invokeMethod(
         &gui_,
         [this, result] {
-            if (!closing_)
-                DeliverGathered(); // the result comes after everything the run showed
             --unfinished_;
             if (!closing_ && view.finished)
                 view.finished(result);
@@ -145,20 +133,16 @@ template <class Engine> void RunController<Engine>::Post(std::function<void()> c
     QMetaObject::invokeMethod(
         &gui_,
         [this, call = std::move(call)] {
-            if (closing_)
-                return;
-            DeliverGathered(); // what was gathered before this report comes before it
-            call();
+            if (!closing_)
+                call();
         },
         Qt::QueuedConnection);
 }
 
 template <class Engine> void RunController<Engine>::PostAndWait(const std::function<void()>& call) {
     auto guarded = [this, &call] {
-        if (closing_)
-            return;
-        DeliverGathered();
-        call();
+        if (!closing_)
+            call();
     };
     if (QThread::currentThread() == gui_.thread())
         guarded();
@@ -193,43 +177,26 @@ template <class Engine> bool RunController<Engine>::Ask(OperatorRequest request)
     return yes;
 }
 
-template <class Engine> void RunController<Engine>::WakeForGathered() {
-    QMetaObject::invokeMethod(
-        &gui_,
-        [this] {
-            if (!closing_)
-                GatheredArrived();
-        },
-        Qt::QueuedConnection);
-}
-
-template <class Engine> void RunController<Engine>::GatheredArrived() {
-    const qint64 wait = sinceDelivery_.isValid() ? kFrameMs - sinceDelivery_.elapsed() : 0;
-    if (wait <= 0)
-        DeliverGathered();
-    else if (!nextFrame_.isActive())
-        nextFrame_.start(static_cast<int>(wait));
-}
-
-template <class Engine> void RunController<Engine>::DeliverGathered() {
-    nextFrame_.stop();
-    sinceDelivery_.start();
-    if (const std::optional<Displays> latest = displays_.Take(); latest && view.displays)
-        view.displays(*latest);
-    if (const std::optional<TraceBatch<Line>> batch = trace_.Take(); batch && view.trace)
-        view.trace(*batch);
+template <class Engine>
+template <class T, class Member>
+void RunController<Engine>::DeliverGathered(Gathered<T>& gathered, Member handler) {
+    Post([this, &gathered, handler] {
+        const T value = gathered.Take();
+        if (const auto& h = view.*handler)
+            h(value);
+    });
 }
 
 template <class Engine> void RunController<Engine>::Show(const Displays& displays) {
     HoldStop();
     if (displays_.Add([&](Displays& latest) { latest = displays; }))
-        WakeForGathered();
+        DeliverGathered(displays_, &View::displays);
 }
 
 template <class Engine> void RunController<Engine>::Draw(const Line& line) {
     HoldStop();
     if (trace_.Add([&](TraceBatch<Line>& batch) { batch.lines.push_back(line); }))
-        WakeForGathered();
+        DeliverGathered(trace_, &View::trace);
 }
 
 template <class Engine> void RunController<Engine>::ClearChart() {
@@ -238,7 +205,7 @@ template <class Engine> void RunController<Engine>::ClearChart() {
             ++batch.clears;
             batch.lines.clear();
         }))
-        WakeForGathered();
+        DeliverGathered(trace_, &View::trace);
 }
 
 template class RunController<MeasuringRun>;

@@ -4,9 +4,7 @@
 #include "measurement/CalibrationChart.h"
 #include "measurement/MeasuringRun.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -107,11 +105,10 @@ template <> struct RunKind<Calibration> {
 template <class Engine> class RunRelay;
 
 // Runs an engine (the measuring run or the calibration) on the device thread and hands its
-// reports to the window on the thread that made the controller: displays coalesced and chart lines
-// batched, both handed over at most once a frame, everything else queued in order after them, and requests
-// and the steps the run must wait for (RunView) answered there while the device thread waits. Stop and the
-// engine's controls work from the window at any time. Runs one after the other: a start waits for the run
-// before it.
+// reports to the window on the thread that made the controller: displays coalesced, chart lines
+// batched, everything else queued in order, and requests and the steps the run must wait for
+// (RunView) answered there while the device thread waits. Stop and the engine's controls work
+// from the window at any time. Runs one after the other: a start waits for the run before it.
 template <class Engine> class RunController {
 public:
     using Kind = RunKind<Engine>;
@@ -135,9 +132,6 @@ public:
     void Start(Input input);
     // Stops the run under way and those started but not begun yet; a later start runs.
     void Stop();
-    // Hands the view at once what the run gathered since the last hand-over, instead of at the
-    // next frame: for when the view must show exactly where the run stands. GUI thread.
-    void HandOverGathered() { DeliverGathered(); }
     // From a start until its result reached the view.
     bool Running() const { return unfinished_ > 0; }
     // Calls control with the engine of the run under way, if there is one, on the calling thread
@@ -149,22 +143,18 @@ private:
     using Displays = typename Kind::Displays;
     using Line = typename Kind::Line;
 
-    // Gathered on the device thread until the GUI thread takes it: the GUI thread is woken once
-    // for all that gathers until it takes it.
+    // Gathered on the device thread until the GUI thread takes it: one delivery is queued at a time.
     template <class T> class Gathered {
     public:
-        // Changes the value; true when nothing was gathered since the last take, so the caller
-        // wakes the GUI thread.
+        // Changes the value; true when no delivery was queued yet, so the caller queues one.
         template <class Change> bool Add(Change change) {
             std::lock_guard lock(mutex_);
             change(value_);
             return !std::exchange(queued_, true);
         }
-        // What was gathered since the last take, if anything.
-        std::optional<T> Take() {
+        T Take() {
             std::lock_guard lock(mutex_);
-            if (!std::exchange(queued_, false))
-                return std::nullopt;
+            queued_ = false;
             return std::exchange(value_, T{});
         }
 
@@ -183,12 +173,7 @@ private:
     bool Ask(OperatorRequest request);
     template <class Member, class... Args> void Deliver(Member handler, Args... args);
     template <class Member, class... Args> void DeliverAndWait(Member handler, Args... args);
-    void WakeForGathered(); // device thread
-    // GUI thread: hands what was gathered to the view now, or at the next frame if the last
-    // hand-over was less than a frame ago. A fast device then wakes the window some 60 times a
-    // second instead of at every exchange.
-    void GatheredArrived();
-    void DeliverGathered();
+    template <class T, class Member> void DeliverGathered(Gathered<T>& gathered, Member handler);
     // The engines forget a stop given before their Run began: a stopped run is stopped again at
     // each report, so the stop holds for the whole run.
     void HoldStop();
@@ -211,8 +196,6 @@ private:
 
     Gathered<Displays> displays_;
     Gathered<TraceBatch<Line>> trace_;
-    QElapsedTimer sinceDelivery_; // GUI thread: since the last hand-over of what was gathered
-    QTimer nextFrame_;            // GUI thread: the hand-over put off to the next frame
 };
 
 using MeasuringRunController = RunController<MeasuringRun>;

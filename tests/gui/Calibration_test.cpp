@@ -73,15 +73,8 @@ protected:
     // Runs act on the GUI thread when the device's clock is ms past now; the device waits for it.
     void AtDeviceTime(int ms, std::function<void()> act) {
         TMeDgcF* w = window_.get();
-        clock_->At(clock_->NowMs() + ms, [w, act] {
-            QMetaObject::invokeMethod(
-                w,
-                [w, act] {
-                    w->CatchUpWithRun(); // the window shows where the run stands
-                    act();
-                },
-                Qt::BlockingQueuedConnection);
-        });
+        clock_->At(clock_->NowMs() + ms,
+                   [w, act] { QMetaObject::invokeMethod(w, act, Qt::BlockingQueuedConnection); });
     }
     bool Calibrate() {
         const int before = ended_;

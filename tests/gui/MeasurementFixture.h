@@ -93,7 +93,7 @@ protected:
         WorkDirTest::TearDown();
     }
     // Runs check on the GUI thread every stepMs of device time until it returns true. The device
-    // waits meanwhile, and the window is made to show every display it sent before: it shows
+    // waits meanwhile, and every display it sent before has reached the window: the window shows
     // exactly where the run stands.
     void EveryDeviceStep(int stepMs, int untilMs, std::function<bool()> check) {
         auto done = std::make_shared<bool>(false);
@@ -102,12 +102,7 @@ protected:
             clock_->At(t, [w, done, check] {
                 if (!*done)
                     QMetaObject::invokeMethod(
-                        w,
-                        [&] {
-                            w->CatchUpWithRun();
-                            *done = check();
-                        },
-                        Qt::BlockingQueuedConnection);
+                        w, [&] { *done = check(); }, Qt::BlockingQueuedConnection);
             });
     }
     // Starts a run and waits until the window is idle again. The limit only catches a run that

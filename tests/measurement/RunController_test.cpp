@@ -247,31 +247,6 @@ TEST_F(RunControllerTest, DisplaysAreCoalescedAndTheLastOneWins) {
     EXPECT_EQ(last.Status, "");
 }
 
-TEST_F(RunControllerTest, AFastDeviceWakesTheWindowAboutOnceAFrame) {
-    MeasuringRunController run(*device_, sim_);
-    int displayHandOvers = 0, traceHandOvers = 0, inOrder = 0;
-    std::optional<MeasureRunResult> result;
-    run.view.displays = [&](const MeasureDisplays&) { ++displayHandOvers; };
-    run.view.trace = [&](const TraceBatch<MeasureTraceLine>&) { ++traceHandOvers; };
-    run.view.runStarted = [&] { ++inOrder; };
-    run.view.pointShown = [&](int) { ++inOrder; };
-    run.view.pointStored = [&](const StoredPoint&) { ++inOrder; };
-    run.view.finished = [&](const MeasureRunResult& r) { result = r; };
-    QElapsedTimer timer;
-    timer.start();
-    run.Start(measure_);
-    // A window with nothing else to do, taking whatever arrives at once.
-    while (!result && timer.elapsed() < 100000)
-        QCoreApplication::processEvents();
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->PointsStored, kPointCount);
-    // Each report in order brings along what gathered before it; beside those, one hand-over a
-    // frame (16 ms) and the last one.
-    const qint64 bound = timer.elapsed() / 16 + inOrder + 2;
-    EXPECT_LE(displayHandOvers, bound) << timer.elapsed() << " ms";
-    EXPECT_LE(traceHandOvers, bound) << timer.elapsed() << " ms";
-}
-
 TEST_F(RunControllerTest, ACalibrationDrawsBothPhasesAndStoresItsResultsBeforeItEnds) {
     CalibrationRunController calibration(*device_, sim_);
     std::vector<std::string> events;

@@ -41,8 +41,6 @@ public:
             QWidget* parent = nullptr);
 
     bool Running() const { return run_.Running(); }
-    // Shows at once what the run reported since the window's last frame.
-    void CatchUpWithRun() { run_.HandOverGathered(); }
     bool ProbeMode() const { return probeMode_; }
     bool StoresCalibration() const { return stores_; }
     const CalibDisplays& Displays() const { return displays_; }

@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +35,10 @@ TMedec::TMedec(SharedState& state, DeviceControl& device, SimulatedDevice* simul
     : QDialog(parent), state_(state), device_(device), run_(device, simulation) {
     setObjectName(QStringLiteral("Medec"));
     setWindowTitle(QStringLiteral("經絡測量"));
+    frame_ = new QTimer(this);
+    frame_->setSingleShot(true);
+    frame_->setInterval(16); // one frame at 60 Hz
+    connect(frame_, &QTimer::timeout, this, [this] { ShowFrame(); });
     ConnectRun();
 
     StatusBar1 = new QLabel(this);
@@ -85,8 +90,11 @@ void TMedec::ConnectRun() {
     v.tableCleared = [this] { ClearWindowData(); };
     v.runStarted = [this] { RunStarted(); };
     v.pointShown = [this](int position) { ShowPoint(position); };
-    // The controller hands these over at most once a frame.
-    v.displays = [this](const MeasureDisplays& d) { ShowDisplays(d); };
+    v.displays = [this](const MeasureDisplays& d) {
+        displays_ = d;
+        displaysDue_ = true;
+        ScheduleFrame();
+    };
     v.trace = [this](const TraceBatch<MeasureTraceLine>& batch) { ShowTrace(batch); };
     v.pointStored = [this](const StoredPoint& point) { PointStored(point); };
     v.finished = [this](const MeasureRunResult& r) { Finish(r); };
@@ -237,12 +245,37 @@ void SetBarValue(QProgressBar* bar, int value) {
 
 } // namespace
 
+void TMedec::ScheduleFrame() {
+    if (!frame_->isActive())
+        frame_->start();
+}
+
+void TMedec::ShowFrame() {
+    frame_->stop();
+    if (displaysDue_)
+        ApplyDisplays();
+    // A first line may go on from where the chart's background left the pen: drawn with it.
+    if (traceRedrawDue_ || (!traceShownEnd_ && !traceDue_.empty())) {
+        LiveChart->Redraw();
+    } else if (!traceDue_.empty()) {
+        LiveChart->Append([this, lines = std::move(traceDue_), before = traceShownEnd_](Canvas& c) {
+            c.pen = {TracePenColour, 2, PenStyle::Dotted};
+            DrawTraceLines(c, lines, before);
+        });
+    }
+    traceRedrawDue_ = false;
+    traceDue_.clear();
+    traceShown_ = trace_.size();
+    traceShownEnd_ = trace_.empty() ? std::nullopt : std::optional<TracePoint>(trace_.back().to);
+}
+
 void TMedec::ShowDisplays(const MeasureDisplays& d) {
     displays_ = d;
     ApplyDisplays();
 }
 
 void TMedec::ApplyDisplays() {
+    displaysDue_ = false;
     const MeasureDisplays& d = displays_;
     const std::string texts[4] = {d.Remaining, d.Value, d.Compensated, d.Quality};
     const int bars[4] = {d.TimeBar, d.ValueBar, d.CompensatedBar, d.QualityBar};
@@ -319,6 +352,11 @@ void TMedec::ShowPicture() {
 }
 
 void TMedec::DrawLiveChart(Canvas& canvas) const {
+    DrawLiveChartUpTo(canvas, trace_.size());
+}
+
+// The chart with the first lines of the trace: the box shows those of the frames shown so far.
+void TMedec::DrawLiveChartUpTo(Canvas& canvas, std::size_t lines) const {
     if (Running()) {
         const LiveAxis axis = LiveAxisFor(state_.settings, canvas.Width());
         DrawLiveChartBackground(canvas, &axis);
@@ -326,7 +364,7 @@ void TMedec::DrawLiveChart(Canvas& canvas) const {
         DrawLiveChartBackground(canvas, nullptr);
     }
     canvas.pen = {TracePenColour, 2, PenStyle::Dotted};
-    DrawTraceLines(canvas, trace_, std::nullopt);
+    DrawTraceLines(canvas, std::span(trace_).first(std::min(lines, trace_.size())), std::nullopt);
 }
 
 // before: where the lines drawn earlier ended, for a first line that goes on from there.
@@ -346,23 +384,15 @@ void TMedec::DrawTraceLines(Canvas& canvas, std::span<const MeasureTraceLine> li
     }
 }
 
-// The chart keeps its picture: only the lines new since the last batch are drawn onto it.
 void TMedec::ShowTrace(const TraceBatch<MeasureTraceLine>& batch) {
-    if (batch.clears > 0)
+    if (batch.clears > 0) {
         trace_.clear();
-    // A first line may go on from where the chart's background left the pen: drawn with it.
-    const bool redraw = batch.clears > 0 || (trace_.empty() && !batch.lines.empty());
-    const std::optional<TracePoint> before =
-        trace_.empty() ? std::nullopt : std::optional<TracePoint>(trace_.back().to);
-    trace_.insert(trace_.end(), batch.lines.begin(), batch.lines.end());
-    if (redraw) {
-        LiveChart->Redraw();
-    } else if (!batch.lines.empty()) {
-        LiveChart->Append([this, lines = batch.lines, before](Canvas& c) {
-            c.pen = {TracePenColour, 2, PenStyle::Dotted};
-            DrawTraceLines(c, lines, before);
-        });
+        traceRedrawDue_ = true;
     }
+    trace_.insert(trace_.end(), batch.lines.begin(), batch.lines.end());
+    if (!traceRedrawDue_)
+        traceDue_.insert(traceDue_.end(), batch.lines.begin(), batch.lines.end());
+    ScheduleFrame();
 }
 
 void TMedec::ToggleMode() {
@@ -454,7 +484,8 @@ void TMedec::RunStarted() {
     Grid->setEnabled(true);
     Grid->setFocus();
     trace_.clear();
-    LiveChart->Redraw();
+    traceRedrawDue_ = true;
+    ShowFrame();
 }
 
 void TMedec::PointStored(const StoredPoint& p) {
@@ -472,9 +503,12 @@ void TMedec::PointStored(const StoredPoint& p) {
 }
 
 void TMedec::Finish(const MeasureRunResult& r) {
+    ShowFrame(); // what the run showed last stays on the displays
     ApplyRunResult(r, state_);
     hasData_ = r.Outcome == RunOutcome::Offline ? hasData_ : r.HasData;
     trace_.clear();
+    traceShown_ = 0;
+    traceShownEnd_.reset();
     ClearPointTexts();
     Grid->SetCurrentCell(std::nullopt);
     Grid->setEnabled(false);

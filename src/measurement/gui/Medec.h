@@ -22,6 +22,7 @@ class QLabel;
 class QProgressBar;
 class QSlider;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace oruk {
@@ -55,8 +56,6 @@ public:
     void SetChildFactory(MeasureChild which, WindowFactory factory);
 
     bool Running() const { return run_.Running(); }
-    // Shows at once what the run reported since the window's last frame.
-    void CatchUpWithRun() { run_.HandOverGathered(); }
     bool HasData() const { return hasData_; }
     GridMode Mode() const { return mode_; }
     int CurrentPosition() const { return currentPos_; }
@@ -150,6 +149,9 @@ private:
     void ShowSubject();
     void ShowDisplays(const MeasureDisplays& d);
     void ApplyDisplays();
+    void ScheduleFrame();
+    void ShowFrame();
+    void DrawLiveChartUpTo(Canvas& canvas, std::size_t lines) const;
     void DrawTraceLines(Canvas& canvas, std::span<const MeasureTraceLine> lines,
                         std::optional<TracePoint> before) const;
     void ShowPoint(int position);
@@ -176,6 +178,14 @@ private:
     int currentPos_ = 0;
     MeasureDisplays displays_;
     std::vector<MeasureTraceLine> trace_;
+    // A run reports far more often than a screen shows: its displays and trace lines are kept
+    // here and shown once per frame, the trace by drawing only the lines new since the last frame.
+    QTimer* frame_ = nullptr;
+    bool displaysDue_ = false;
+    bool traceRedrawDue_ = false;
+    std::vector<MeasureTraceLine> traceDue_;
+    std::size_t traceShown_ = 0;              // the lines of trace_ on the chart
+    std::optional<TracePoint> traceShownEnd_; // where they end
     std::optional<QColor> qualityBarColour_;
 };
 

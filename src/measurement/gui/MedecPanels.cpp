@@ -57,8 +57,8 @@ QWidget* TMedec::BuildChart() {
     LiveChart = new ChartView(g);
     LiveChart->setObjectName(QStringLiteral("LiveChart"));
     LiveChart->SetDesignSize(QSize(420, 230));
-    LiveChart->ShowDrawing([this](Canvas& c) { DrawLiveChart(c); });
-    LiveChart->KeepPicture(true); // the trace grows by a few lines at a time
+    LiveChart->ShowDrawing([this](Canvas& c) { DrawLiveChartUpTo(c, traceShown_); });
+    LiveChart->KeepPicture(true); // the trace grows by a few lines each frame
 
     StatusLed = new TALed(g, 16);
     StatusLed->setObjectName(QStringLiteral("StatusLed"));

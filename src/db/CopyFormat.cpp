@@ -130,6 +130,16 @@ std::optional<double> DoubleOf(const QVariant& value) {
     throw DbError(what, DbError::Kind::Other, what);
 }
 
+// A whole number as a field of the column's width, refused when it does not fit.
+template <typename Int>
+void AppendInteger(QByteArray& out, const QVariant& value, const QString& column, const char* type) {
+    const auto n = IntegerOf(value);
+    if (!n || *n < std::numeric_limits<Int>::min() || *n > std::numeric_limits<Int>::max())
+        Unstorable(value, column, type);
+    AppendBigEndian(out, static_cast<std::int32_t>(sizeof(Int)));
+    AppendBigEndian(out, static_cast<Int>(*n));
+}
+
 } // namespace
 
 std::optional<CopyField> CopyFieldOf(unsigned typeOid) {
@@ -175,23 +185,12 @@ void AppendBinaryCopyRow(QByteArray& out, const std::vector<CopyField>& fields, 
             continue;
         }
         switch (fields[i]) {
-        case CopyField::Integer: {
-            const auto n = IntegerOf(value);
-            if (!n || *n < std::numeric_limits<std::int32_t>::min() ||
-                *n > std::numeric_limits<std::int32_t>::max())
-                Unstorable(value, columns[i], "integer");
-            AppendBigEndian<std::int32_t>(out, 4);
-            AppendBigEndian(out, static_cast<std::int32_t>(*n));
+        case CopyField::Integer:
+            AppendInteger<std::int32_t>(out, value, columns[i], "integer");
             break;
-        }
-        case CopyField::BigInteger: {
-            const auto n = IntegerOf(value);
-            if (!n)
-                Unstorable(value, columns[i], "bigint");
-            AppendBigEndian<std::int32_t>(out, 8);
-            AppendBigEndian(out, static_cast<std::int64_t>(*n));
+        case CopyField::BigInteger:
+            AppendInteger<std::int64_t>(out, value, columns[i], "bigint");
             break;
-        }
         case CopyField::Double: {
             const auto d = DoubleOf(value);
             if (!d)

@@ -1,3 +1,4 @@
+#include "PaintedImage.h"
 #include "charts/painter/GuiApp.h"
 #include "charts/painter/KeptTexts.h"
 #include "charts/painter/PainterCanvas.h"
@@ -38,27 +39,20 @@ std::vector<Sample> Samples() {
 
 // Each sample drawn twice (placed by its top-left corner) on an image at a device pixel ratio.
 QImage Paint(double ratio, bool plainQt) {
-    const int w = 420, h = 260;
-    QImage img(QSize(w, h) * ratio, QImage::Format_RGB32);
-    img.setDevicePixelRatio(ratio);
-    img.fill(Qt::white);
-    QPainter painter(&img);
-    PainterCanvas canvas(painter, w, h, 96);
-    canvas.SetPlainQt(plainQt);
-    int y = 4;
-    for (const Sample& s : Samples()) {
-        canvas.font = s.font;
-        for (int x : {6, 217}) {
-            canvas.Text(x, y, s.text);
-            // A different size between the two draws must not reach the kept text of the other.
-            canvas.font.size += 2;
-            canvas.TextWidth(s.text);
-            canvas.font.size -= 2;
+    return test::PaintedImage(420, 260, ratio, plainQt, [](PainterCanvas& canvas) {
+        int y = 4;
+        for (const Sample& s : Samples()) {
+            canvas.font = s.font;
+            for (int x : {6, 217}) {
+                canvas.Text(x, y, s.text);
+                // A different size between the two draws must not reach the kept text of the other.
+                canvas.font.size += 2;
+                canvas.TextWidth(s.text);
+                canvas.font.size -= 2;
+            }
+            y += canvas.TextHeight(s.text) - 2;
         }
-        y += canvas.TextHeight(s.text) - 2;
-    }
-    painter.end();
-    return img;
+    });
 }
 
 // Drawn from kept glyph runs, a text lands on exactly the pixels Qt's own text drawing gives it,

@@ -1,4 +1,5 @@
 #include "ChartFixture.h"
+#include "PaintedImage.h"
 #include "charts/painter/PainterCanvas.h"
 #include "charts/painter/ShapeSprites.h"
 
@@ -14,16 +15,8 @@ namespace {
 
 // A chart painted as the chart box paints it, at a device pixel ratio.
 QImage Paint(ChartKind kind, const ChartInput& in, double ratio, bool plainQt) {
-    const int w = 965, h = 554;
-    QImage img(QSize(w, h) * ratio, QImage::Format_RGB32);
-    img.setDevicePixelRatio(ratio);
-    img.fill(Qt::white);
-    QPainter painter(&img);
-    PainterCanvas canvas(painter, w, h, 96);
-    canvas.SetPlainQt(plainQt);
-    DrawScreenChart(kind, canvas, in);
-    painter.end();
-    return img;
+    return test::PaintedImage(965, 554, ratio, plainQt,
+                              [&](PainterCanvas& c) { DrawScreenChart(kind, c, in); });
 }
 
 // Largest difference of one colour channel between two images of one size.
